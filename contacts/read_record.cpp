@@ -1,0 +1,48 @@
+#include "contacts/read_record.h"
+
+#include "contacts/checked_io.h"
+#include "contacts/index_mismatch.h"
+#include "contacts/record_head.h"
+#include "contacts/record_kind.h"
+
+namespace tolvane {
+
+std::string LocateRecord(ContactFiles& files, std::size_t k) {
+  return WithFiles(files, [&] {
+    TextFile& dat = files.dat;
+    dat.Bind(files.DataPath());
+    Check(dat.OpenRead());
+    RecordTracker tracker;
+    while (!AtEnd(dat)) {
+      const std::string_view line = NextLine(dat);
+      if (tracker.Feed(line) && tracker.Ordinal() == k) return std::string(line.substr(2, 1));
+    }
+    throw IndexMismatch();  // the file ends before record k
+  });
+}
+
+std::vector<std::string> ReadFixedFields(ContactFiles& files, char digit) {
+  return WithFiles(files, [&] {
+    const KindInfo* kind = KindOfDigit(digit);
+    std::vector<std::string> values(kind ? kind->fields.size() : 0);
+    for (std::string& value : values) Check(files.dat.ReadLine(value));
+    return values;
+  });
+}
+
+std::string ReadNotes(ContactFiles& files) {
+  return WithFiles(files, [&] {
+    TextFile& dat = files.dat;
+    std::string notes;
+    if (AtEnd(dat)) return notes;
+    Check(dat.ReadLine(notes));  // the first notes line, whatever it holds
+    while (!AtEnd(dat)) {
+      const std::string_view line = NextLine(dat);
+      if (IsMarkerLine(line)) break;
+      notes.append("\r\n").append(line);
+    }
+    return notes;
+  });
+}
+
+}  // namespace tolvane

@@ -1,0 +1,42 @@
+#pragma once
+// The three kinds of contact records and their fixed fields. The field order is the order of
+// the lines in the file, of every reader and writer, and of the entry dialogs' tab order.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+enum class RecordKind { Person = 1, Company = 2, Site = 3 };
+
+struct KindInfo {
+  RecordKind kind;
+  char digit;                              // carried by the record's marker line
+  std::span<const char* const> fields;     // field names, in file order
+  std::size_t labelFields;                 // the first fields, which make the display label
+};
+
+const KindInfo& Kind(RecordKind kind);
+// The kind a marker line's digit names, or nullptr for any other character.
+const KindInfo* KindOfDigit(char digit);
+// Every kind, in digit order.
+std::span<const KindInfo> Kinds();
+
+// One record as the entry dialogs and information windows hold it.
+struct Record {
+  RecordKind kind = RecordKind::Person;
+  std::vector<std::string> fields;  // Kind(kind).fields.size() values, in file order
+  std::string notes;                // notes lines joined by CR LF, nothing after the last
+};
+
+// The marker line that opens a record: "!", the byte 0xFF and the kind digit.
+std::string MarkerLine(RecordKind kind);
+
+// A line opens a record when its first character is "!" and its second the byte 0xFF.
+inline bool IsMarkerLine(std::string_view line) {
+  return line.size() >= 2 && line[0] == '!' && line[1] == '\xFF';
+}
+
+}  // namespace tolvane

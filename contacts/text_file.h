@@ -1,0 +1,91 @@
+#pragma once
+// A sequential text file handle: open, read or write a line at a time, end test, close.
+// Every operation yields an error code (see file_error.h); 0 is success.
+//
+// Line conventions: a line ends at CR, and an LF right after that CR belongs to the line end;
+// an LF alone is an ordinary character. The byte 0x1A marks the end of the file: nothing at or
+// after it is read. A line may be of any length, a last line without a line end is read like
+// any other, and reading at the end gives an empty line. Lines are written followed by CR LF.
+//
+// Reading covers the bytes the file held when it was opened. Output is buffered and reaches
+// the file when the buffer fills and at the latest when the handle is closed or opened again.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+class TextFile {
+ public:
+  enum class Mode { Closed, Reading, Writing, Appending, Replacing };
+
+  TextFile() = default;
+  ~TextFile() { Abandon(); }
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Names the file the next open works on. A handle that is open stays as it is.
+  void Bind(std::string path) { path_ = std::move(path); }
+  const std::string& path() const { return path_; }
+  Mode mode() const { return mode_; }
+  bool IsOpen() const { return mode_ != Mode::Closed; }
+
+  // Each open closes the handle first if it is open, writing out what it has buffered.
+  int OpenRead();    // the file must exist; reading starts at its first byte
+  int OpenWrite();   // the file is created, or emptied if it exists
+  // The file must exist. The last 128 bytes are searched for the end-of-file mark and the file
+  // is cut before the first one found there; writing starts at the end. If the last line has
+  // no line end, CR LF is written first, so the new lines start on a line of their own.
+  int OpenAppend();
+  // New contents for the file, written to a temporary file beside it (beside the target of a
+  // symbolic link) and put in its place by Close, keeping the file's permission bits. Until
+  // then the file is untouched, and Abandon leaves it so.
+  int OpenReplace();
+
+  int ReadLine(std::string& line);
+  // Like ReadLine, but gives a view into the handle's buffer, valid until the next call.
+  int NextLine(std::string_view& line);
+  int AtEnd(bool& end);
+  int WriteLine(std::string_view text);
+  int Close();
+  // For failure paths: closes without writing out, and undoes what the open was for: an
+  // append puts back the file's old bytes, a replace removes its temporary file.
+  void Abandon();
+
+ private:
+  int OpenFd(const std::string& path, int flags, unsigned perm);
+  int Fill();
+  int SkipPendingLf();
+  int Flush();
+  int CloseAppend();
+  int CloseReplace();
+  void RestoreAppended();
+  void Release();
+
+  std::string path_;
+  Mode mode_ = Mode::Closed;
+  int fd_ = -1;
+
+  // Reading: buf_[begin_, end_) is read but not yet consumed.
+  std::vector<char> buf_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::int64_t remaining_ = 0;  // bytes of the file not yet read into buf_
+  bool stopped_ = false;        // an end-of-file mark was met
+  bool skipLf_ = false;         // the last line ended with CR: an LF next belongs to it
+
+  // Writing.
+  std::string out_;
+  std::int64_t written_ = 0;    // bytes that reached the file since the open
+  bool touched_ = false;        // a write to the file was tried
+
+  // Appending: the file's length and the bytes from the cut on, to undo a failed append.
+  std::int64_t appendAt_ = 0, oldSize_ = 0;
+  std::string oldTail_;
+
+  // Replacing: the file to replace and the temporary file that will take its place.
+  std::string target_, temp_;
+};
+
+}  // namespace tolvane

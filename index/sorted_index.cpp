@@ -1,0 +1,75 @@
+#include "index/sorted_index.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace tolvane {
+namespace {
+
+// Each Windows-1252 byte's lower-case form: ASCII letters, the accented capitals, and the
+// four capitals of 0x80..0x9F (Š, Œ, Ž, Ÿ).
+constexpr std::array<unsigned char, 256> MakeFold() {
+  std::array<unsigned char, 256> fold{};
+  for (int c = 0; c < 256; ++c) fold[c] = static_cast<unsigned char>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) fold[c] = static_cast<unsigned char>(c + 32);
+  for (int c = 0xC0; c <= 0xDE; ++c)
+    if (c != 0xD7) fold[c] = static_cast<unsigned char>(c + 32);
+  fold[0x8A] = 0x9A;
+  fold[0x8C] = 0x9C;
+  fold[0x8E] = 0x9E;
+  fold[0x9F] = 0xFF;
+  return fold;
+}
+constexpr auto kFold = MakeFold();
+
+}  // namespace
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int x = kFold[static_cast<unsigned char>(a[i])];
+    const int y = kFold[static_cast<unsigned char>(b[i])];
+    if (x != y) return x - y;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool SortedIndex::Before(std::uint32_t a, std::uint32_t b) const {
+  const std::string_view x = table_.Label(a), y = table_.Label(b);
+  if (const int c = CompareNoCase(x, y)) return c < 0;
+  if (const int c = x.compare(y)) return c < 0;
+  return a < b;
+}
+
+std::size_t SortedIndex::PositionOf(std::size_t k) const {
+  return static_cast<std::size_t>(std::find(order_.begin(), order_.end(), k) - order_.begin());
+}
+
+std::size_t SortedIndex::PlaceFor(std::size_t k) const {
+  const auto key = static_cast<std::uint32_t>(k);
+  return static_cast<std::size_t>(
+      std::lower_bound(order_.begin(), order_.end(), key,
+                       [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); }) -
+      order_.begin());
+}
+
+std::size_t SortedIndex::Insert(std::size_t k) {
+  const std::size_t pos = PlaceFor(k);
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<std::uint32_t>(k));
+  return pos;
+}
+
+void SortedIndex::RecordRemoved(std::size_t k) {
+  for (std::uint32_t& ordinal : order_)
+    if (ordinal > k) --ordinal;
+}
+
+void SortedIndex::Rebuild() {
+  order_.resize(table_.Count());
+  std::iota(order_.begin(), order_.end(), 1u);
+  std::sort(order_.begin(), order_.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
+}
+
+}  // namespace tolvane
