@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -59,7 +58,7 @@ QPixmap TwoStateGlyph(qreal devicePixelRatio, GlyphFace face) {
   return QPixmap::fromImage(strip);
 }
 
-// A check mark as a filled shape, its short arm thinner than its long one, like a pen stroke.
+// A bold check mark, filled as one outline so that its point at the bottom stays crisp.
 void DrawCheckMark(QPainter& painter, const GlyphInk& ink) {
   QPainterPath mark;
   mark.moveTo(1.8, 8.6);
@@ -78,12 +77,12 @@ void DrawCheckMark(QPainter& painter, const GlyphInk& ink) {
 void DrawCancelSign(QPainter& painter, const GlyphInk& ink) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(ink.ink);
-  painter.drawRoundedRect(QRectF(6.9, 3.2, 2.2, 6.6), 0.9, 0.9);
-  painter.drawEllipse(QRectF(6.8, 10.6, 2.4, 2.4));
+  painter.drawRoundedRect(QRectF(6.75, 2.8, 2.5, 6.8), 1.0, 1.0);
+  painter.drawEllipse(QRectF(6.7, 10.4, 2.6, 2.6));
 
   const QPointF centre(8.0, 8.0);
   const qreal radius = 6.3;
-  painter.setPen(QPen(ink.accent, 2.0, Qt::SolidLine, Qt::FlatCap));
+  painter.setPen(QPen(ink.accent, 1.8, Qt::SolidLine, Qt::FlatCap));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(centre, radius, radius);
   const qreal reach = radius * std::numbers::sqrt2 / 2;
@@ -132,7 +131,7 @@ class FixedSequence {
 // A cumulus cloud: a flat base with a heap of puffs above it.
 struct Cloud {
   qreal centreX;
-  qreal base;    // y of the flat underside
+  qreal base;  // y of the flat underside
   qreal width;
   qreal height;  // of the heap above the base, at its tallest
 };
@@ -188,7 +187,7 @@ QList<Puff> CloudPuffs(const Cloud& cloud, FixedSequence& sequence) {
     const qreal rise = profile.At((x - left) / cloud.width);
     const qreal radius = cloud.height * (0.2 + 0.3 * rise) * sequence.Next(0.75, 1.25);
     const qreal top = cloud.base - cloud.height * rise + radius;  // centre of the highest puff
-    for (qreal y = cloud.base - radius * 0.5; ; y -= radius * 0.8) {
+    for (qreal y = cloud.base - radius * 0.5;; y -= radius * 0.8) {
       const qreal wobble = sequence.Next(-0.2, 0.2) * radius;
       puffs.append({QPointF(x + wobble, std::max(y, top)), radius * sequence.Next(0.85, 1.15)});
       if (y <= top) break;
@@ -237,7 +236,8 @@ void DrawCloud(QPainter& sky, const Cloud& cloud, FixedSequence& sequence) {
   painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
   painter.fillRect(area, shade);
 
-  QLinearGradient underside(0, cloud.base - cloud.height * 0.08, 0, cloud.base + cloud.height * 0.2);
+  QLinearGradient underside(0, cloud.base - cloud.height * 0.08, 0,
+                            cloud.base + cloud.height * 0.2);
   underside.setColorAt(0, Qt::black);
   underside.setColorAt(1, Qt::transparent);
   painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -268,10 +268,11 @@ const QColor kTextInk(0, 0, 0);
 
 // Where the parts of the icon go for one size, all in whole pixels.
 struct SheetLayout {
-  QRect page;     // the sheet, outline included
-  int border;     // outline width
-  int fold;       // side of the folded-down top-right corner
-  QRect text;     // the area the text lines fill
+  QRect page;          // the sheet, outline included
+  int border;          // outline width
+  int fold;            // side of the folded-down top-right corner
+  QRect text;          // the area the text lines fill; the fold cuts into its top right
+  int rightColumnTop;  // where the right-hand column may start, below the fold
   int columnGap;
   int lineThickness;
   int linePitch;  // from the top of one line to the top of the next
@@ -288,14 +289,16 @@ SheetLayout LayoutFor(int size) {
   layout.page = QRect((size - width) / 2, marginY, width, height);
   layout.border = scaled(1.0 / 64, 1);
   layout.fold = scaled(0.22, 3);
-  const int padX = scaled(1.0 / 12, 1);
-  const int padY = scaled(1.0 / 16, 1);
-  const int inset = layout.border + padX;
-  layout.text = QRect(QPoint(layout.page.left() + inset, layout.page.top() + layout.fold + padY),
-                      QPoint(layout.page.right() - inset, layout.page.bottom() - layout.border - padY));
+  const int pad = scaled(1.0 / 12, 1);
+  const int inset = layout.border + pad;
+  layout.text = QRect(QPoint(layout.page.left() + inset, layout.page.top() + inset),
+                      QPoint(layout.page.right() - inset, layout.page.bottom() - inset));
+  layout.rightColumnTop = layout.page.top() + layout.fold + scaled(1.0 / 16, 1);
   layout.columnGap = scaled(1.0 / 16, 1);
-  layout.lineThickness = scaled(1.0 / 28, 1);
-  layout.linePitch = layout.lineThickness + scaled(1.0 / 16, 1);
+  // Lines get thinner in proportion as the icon grows, so large sizes show more of them
+  // rather than the same few as thick bars; a gap of two pixels keeps small ones legible.
+  layout.lineThickness = scaled(1.0 / 44, 1);
+  layout.linePitch = layout.lineThickness + scaled(1.0 / 24, 2);
   return layout;
 }
 
@@ -316,8 +319,8 @@ QPolygonF FoldOutline(const SheetLayout& layout, qreal inset) {
   const qreal top = layout.page.top();
   const qreal bottom = top + layout.fold - inset;
   const qreal leg = layout.fold - 2 * inset - inset * std::numbers::sqrt2;
-  return QPolygonF({QPointF(left, bottom - leg), QPointF(left, bottom),
-                    QPointF(left + leg, bottom)});
+  return QPolygonF(
+      {QPointF(left, bottom - leg), QPointF(left, bottom), QPointF(left + leg, bottom)});
 }
 
 // Each part is drawn whole in the edge colour and then again, inset by the border width, in
@@ -339,12 +342,15 @@ void DrawSheet(QPainter& painter, const SheetLayout& layout) {
 constexpr qreal kLineLengths[] = {1.0, 0.85, 1.0, 0.55, 0.95, 1.0, 0.7, 1.0, 0.9, 0.45};
 constexpr int kLineLengthCount = int(std::size(kLineLengths));
 
+// One column of lines from `columnTop` down. Both columns keep to the same grid of rows, the
+// way the lines of a two-column page line up.
 void DrawTextColumn(QPainter& painter, const SheetLayout& layout, int left, int width,
-                    int firstLength) {
+                    int columnTop, int firstLength) {
   int line = 0;
   for (int top = layout.text.top(); top + layout.lineThickness <= layout.text.bottom() + 1;
-       top += layout.linePitch, ++line) {
-    const qreal share = kLineLengths[(firstLength + line) % kLineLengthCount];
+       top += layout.linePitch) {
+    if (top < columnTop) continue;
+    const qreal share = kLineLengths[(firstLength + line++) % kLineLengthCount];
     const int length = std::max(std::min(2, width), qRound(width * share));
     painter.fillRect(left, top, length, layout.lineThickness, kTextInk);
   }
@@ -352,8 +358,9 @@ void DrawTextColumn(QPainter& painter, const SheetLayout& layout, int left, int 
 
 void DrawText(QPainter& painter, const SheetLayout& layout) {
   const int columnWidth = (layout.text.width() - layout.columnGap) / 2;
-  DrawTextColumn(painter, layout, layout.text.left(), columnWidth, 0);
-  DrawTextColumn(painter, layout, layout.text.right() + 1 - columnWidth, columnWidth, 4);
+  DrawTextColumn(painter, layout, layout.text.left(), columnWidth, layout.text.top(), 0);
+  DrawTextColumn(painter, layout, layout.text.right() + 1 - columnWidth, columnWidth,
+                 layout.rightColumnTop, 4);
 }
 
 }  // namespace

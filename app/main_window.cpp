@@ -1,0 +1,133 @@
+#include "app/main_window.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include "app/error_box.h"
+#include "commands/commands.h"
+#include "commands/form_layout.h"
+#include "contacts/file_error.h"
+#include "contacts/index_mismatch.h"
+#include "index/load_index.h"
+
+namespace tolvane {
+namespace {
+
+constexpr FontSpec kButtonFont{Face::SansSerif, 19};
+
+constexpr ControlSpec kControls[] = {
+    {ControlType::Picture, "Image1", 0, 0, 561, 241},
+    {ControlType::Button, "SpeedButton1", 440, 24, 113, 33, "Add", {Face::Serif, 19}, Glyph::None,
+     "Add A Record To The Index"},
+    {ControlType::Button, "SpeedButton2", 440, 56, 113, 33, "Delete", kButtonFont, Glyph::None,
+     "Delete A Record From The Index"},
+    {ControlType::Button, "SpeedButton3", 440, 88, 113, 33, "Edit", kButtonFont, Glyph::None,
+     "Edit A Record From The Index"},
+    {ControlType::Button, "SpeedButton4", 440, 120, 113, 33, "View", kButtonFont, Glyph::None,
+     "View A Record From The Index"},
+    {ControlType::Button, "SpeedButton5", 440, 152, 113, 33, "About", kButtonFont, Glyph::None,
+     "About Tolvane"},
+    {ControlType::List, "index1", 8, 8, 417, 225, "", {Face::SansSerif, 13}},
+    {ControlType::Button, "SpeedButton6", 440, 184, 113, 33, "Exit", kButtonFont, Glyph::None,
+     "Exit The Program"},
+};
+
+constexpr int kRowHeight = 16;
+
+const char* const kChangedOutside =
+    "The contact file was changed outside Tolvane, so nothing was changed. The list has been "
+    "loaded again from the file.";
+
+// Every row of the list is one line of the same height.
+class RowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+  }
+};
+
+}  // namespace
+
+TForm1::TForm1(ContactFiles& files, QWidget* parent)
+    : QWidget(parent, Qt::Window), files_(files), model_(index_) {
+  SetUpForm(this, {"Form1", "Tolvane", 561, 241, {Face::SansSerif, 11}});
+  BuildControls(this, kControls);
+  setCursor(Qt::ArrowCursor);
+
+  index1_ = Control<QListView>(this, "index1");
+  index1_->setModel(&model_);
+  index1_->setItemDelegate(new RowDelegate(index1_));
+  index1_->setUniformItemSizes(true);
+  index1_->setSelectionMode(QAbstractItemView::SingleSelection);
+  index1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  index1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  index1_->setTextElideMode(Qt::ElideRight);
+  index1_->installEventFilter(this);
+  connect(index1_, &QListView::doubleClicked, this, &TForm1::SpeedButton4Click);
+
+  const std::pair<const char*, void (TForm1::*)()> clicks[] = {
+      {"SpeedButton1", &TForm1::SpeedButton1Click}, {"SpeedButton2", &TForm1::SpeedButton2Click},
+      {"SpeedButton3", &TForm1::SpeedButton3Click}, {"SpeedButton4", &TForm1::SpeedButton4Click},
+      {"SpeedButton5", &TForm1::SpeedButton5Click}, {"SpeedButton6", &TForm1::SpeedButton6Click},
+  };
+  for (const auto& [name, slot] : clicks)
+    connect(Control<QPushButton>(this, name), &QPushButton::clicked, this, slot);
+
+  FormCreate();
+}
+
+void TForm1::FormCreate() { Load(); }
+
+void TForm1::Load() {
+  try {
+    LoadIndex(files_, index_);
+  } catch (const FileError& error) {
+    ShowErrorBox(this, QString::fromStdString(error.UserText()));
+  }
+}
+
+int TForm1::Selected() const {
+  const QModelIndexList rows = index1_->selectionModel()->selectedIndexes();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+template <typename Command>
+void TForm1::Run(Command command) {
+  try {
+    if (command(CommandContext{this, files_, index_, Selected()}))
+      index1_->selectionModel()->clear();  // the selected entry is gone
+  } catch (const FileError& error) {
+    ShowErrorBox(this, QString::fromStdString(error.UserText()));
+  } catch (const IndexMismatch&) {
+    Load();
+    ShowErrorBox(this, QString::fromLatin1(kChangedOutside));
+  }
+}
+
+// Commands that leave the selection as it was.
+template <void (*Command)(const CommandContext&)>
+bool KeepsSelection(const CommandContext& c) {
+  Command(c);
+  return false;
+}
+
+void TForm1::SpeedButton1Click() { Run(KeepsSelection<AddCommand>); }
+void TForm1::SpeedButton2Click() { Run(DeleteCommand); }
+void TForm1::SpeedButton3Click() { Run(EditCommand); }
+void TForm1::SpeedButton4Click() { Run(KeepsSelection<ViewCommand>); }
+void TForm1::SpeedButton5Click() { Run(KeepsSelection<AboutCommand>); }
+void TForm1::SpeedButton6Click() { close(); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // The list becoming the window's focused control starts View; the focus coming back to it
+  // when the window is activated again does not.
+  if (watched == index1_ && event->type() == QEvent::FocusIn && !listFocused_) {
+    listFocused_ = true;
+    SpeedButton4Click();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tolvane

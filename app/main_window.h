@@ -1,0 +1,50 @@
+#pragma once
+// The main window: the index list on the background picture, and the column of buttons that
+// start the commands Add, Delete, Edit, View, About and Exit.
+
+#include <QListView>
+#include <QWidget>
+
+#include "app/index_model.h"
+#include "contacts/contact_files.h"
+#include "index/contact_index.h"
+
+namespace tolvane {
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  // Creates the window and loads the index from `files` (FormCreate).
+  explicit TForm1(ContactFiles& files, QWidget* parent = nullptr);
+
+  const ContactIndex& index() const { return index_; }
+  QListView* indexList() const { return index1_; }
+
+ public slots:
+  void SpeedButton1Click();  // Add
+  void FormCreate();         // runs the start-up load
+  void SpeedButton2Click();  // Delete
+  void SpeedButton3Click();  // Edit
+  void SpeedButton4Click();  // View
+  void SpeedButton6Click();  // Exit
+  void SpeedButton5Click();  // About
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  int Selected() const;
+  // Runs a command and reports what ended it: a file error, or a contact file that another
+  // program changed, after which the index is loaded again.
+  template <typename Command>
+  void Run(Command command);
+  void Load();
+
+  ContactFiles& files_;
+  ContactIndex index_;
+  IndexModel model_;
+  QListView* index1_;
+  bool listFocused_ = false;  // whether the list has become the focused control yet
+};
+
+}  // namespace tolvane

@@ -1,0 +1,28 @@
+#pragma once
+// The commands of the main window. Each runs to completion: it shows its dialog modally,
+// does its file work, and only then changes the index. A failed file operation ends the
+// command with FileError, a contact file changed by another program with IndexMismatch;
+// nothing of the index has changed then, and every dialog the command made is gone.
+
+#include <QWidget>
+
+#include "contacts/contact_files.h"
+#include "index/contact_index.h"
+
+namespace tolvane {
+
+struct CommandContext {
+  QWidget* owner;         // owns every dialog and window the command makes
+  ContactFiles& files;
+  ContactIndex& index;
+  int selected;           // the selected list position, -1 for none
+};
+
+void AddCommand(const CommandContext& c);
+// Delete and Edit return whether they changed the list; then no entry is left selected.
+bool DeleteCommand(const CommandContext& c);
+bool EditCommand(const CommandContext& c);
+void ViewCommand(const CommandContext& c);
+void AboutCommand(const CommandContext& c);
+
+}  // namespace tolvane

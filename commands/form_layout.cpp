@@ -1,0 +1,144 @@
+#include "commands/form_layout.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <limits>
+
+#include "commands/pictures.h"
+
+namespace tolvane {
+namespace {
+
+QIcon IconOf(Glyph glyph) {
+  switch (glyph) {
+    case Glyph::Ok: return GlyphIcon(OkGlyph);
+    case Glyph::Cancel: return GlyphIcon(CancelGlyph);
+    case Glyph::None: break;
+  }
+  return {};
+}
+
+QWidget* MakeButton(QWidget* parent, const ControlSpec& spec) {
+  auto* button = new QPushButton(QString::fromLatin1(spec.text), parent);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  if (spec.glyph != Glyph::None) {
+    button->setIcon(IconOf(spec.glyph));
+    button->setIconSize(QSize(16, 16));
+  }
+  if (spec.tooltip) button->setToolTip(QString::fromLatin1(spec.tooltip));
+  return button;
+}
+
+QWidget* MakeMemo(QWidget* parent, bool readOnly) {
+  auto* memo = new QPlainTextEdit(parent);
+  memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setTabChangesFocus(true);
+  if (readOnly) {
+    memo->setReadOnly(true);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    memo->setFocusPolicy(Qt::StrongFocus);
+  }
+  return memo;
+}
+
+QFrame* MakeFrame(QWidget* parent, QFrame::Shape shape, QFrame::Shadow shadow) {
+  auto* frame = new QFrame(parent);
+  frame->setFrameShape(shape);
+  frame->setFrameShadow(shadow);
+  return frame;
+}
+
+QWidget* MakeControl(QWidget* parent, const ControlSpec& spec) {
+  const QString text = QString::fromLatin1(spec.text);
+  switch (spec.type) {
+    case ControlType::Picture: {
+      auto* picture = new QLabel(parent);
+      picture->setPixmap(SkyBackground());
+      picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return picture;
+    }
+    case ControlType::Panel: {
+      QFrame* panel = MakeFrame(parent, QFrame::Panel, QFrame::Raised);
+      panel->setAutoFillBackground(true);
+      return panel;
+    }
+    case ControlType::Bevel: return MakeFrame(parent, QFrame::Box, QFrame::Sunken);
+    case ControlType::Label: {
+      auto* label = new QLabel(text, parent);
+      label->setTextFormat(Qt::PlainText);  // a label shows names and notes as they are
+      return label;
+    }
+    case ControlType::Edit: {
+      auto* edit = new QLineEdit(parent);
+      edit->setMaxLength(std::numeric_limits<int>::max());
+      return edit;
+    }
+    case ControlType::Memo: return MakeMemo(parent, false);
+    case ControlType::ReadOnlyMemo: return MakeMemo(parent, true);
+    case ControlType::Radio: return new QRadioButton(text, parent);
+    case ControlType::Button: return MakeButton(parent, spec);
+    case ControlType::List: {
+      auto* list = new QListView(parent);
+      list->setFrameShape(QFrame::Box);
+      list->setFrameShadow(QFrame::Plain);
+      list->setLineWidth(1);
+      return list;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SetUpForm(QWidget* form, const FormSpec& spec) {
+  form->setObjectName(QString::fromLatin1(spec.objectName));
+  form->setWindowTitle(QString::fromLatin1(spec.caption));
+  form->setFont(MakeFont(spec.font));
+  const Qt::WindowFlags kind = form->windowFlags() & Qt::WindowType_Mask;
+  form->setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                       Qt::MSWindowsFixedSizeDialogHint);
+  form->setFixedSize(spec.width, spec.height);
+}
+
+void BuildControls(QWidget* form, std::span<const ControlSpec> controls) {
+  QWidget* panel = nullptr;
+  QWidget* lastFocusable = nullptr;
+  for (const ControlSpec& spec : controls) {
+    QWidget* parent = spec.inPanel && panel ? panel : form;
+    QWidget* control = MakeControl(parent, spec);
+    control->setObjectName(QString::fromLatin1(spec.name));
+    control->setFont(MakeFont(spec.font));
+    control->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    if (spec.width == 0) {  // sized to its text
+      const QSize hint = control->sizeHint();
+      control->resize(hint.width(), spec.height ? spec.height : hint.height());
+    }
+    if (spec.type == ControlType::Panel) panel = control;
+    if (control->focusPolicy() != Qt::NoFocus) {
+      if (lastFocusable) QWidget::setTabOrder(lastFocusable, control);
+      lastFocusable = control;
+    }
+  }
+}
+
+void CentreOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+}  // namespace tolvane
