@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/error_box.h"
+#include "app/type_to_find.h"
 #include "commands/commands.h"
 #include "commands/form_layout.h"
 #include "contacts/file_error.h"
@@ -65,6 +66,7 @@ TForm1::TForm1(ContactFiles& files, QWidget* parent)
   index1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   index1_->setTextElideMode(Qt::ElideRight);
   index1_->installEventFilter(this);
+  new TypeToFind(index1_, index_);
   connect(index1_, &QListView::doubleClicked, this, &TForm1::SpeedButton4Click);
 
   const std::pair<const char*, void (TForm1::*)()> clicks[] = {

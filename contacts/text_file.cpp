@@ -78,6 +78,10 @@ int TextFile::OpenRead() {
     Release();
     return -r;
   }
+  if (info.directory) {  // some file systems give a directory a size of 0, not an error
+    Release();
+    return EISDIR;
+  }
   remaining_ = info.size;
   if (buf_.size() < kReadChunk) buf_.resize(kReadChunk);
   mode_ = Mode::Reading;

@@ -26,6 +26,8 @@ std::optional<Record> FetchRecord(ContactFiles& files, const ContactIndex& index
   const KindInfo* kind = digit.empty() ? nullptr : KindOfDigit(digit[0]);
   if (!kind) {
     Check(files.dat.Close());
+    // Such a record has the empty label: another label means the file changed under the index.
+    if (!index.table().Label(k).empty()) throw IndexMismatch();
     return std::nullopt;
   }
   Record record{kind->kind, ReadFixedFields(files, kind->digit), ReadNotes(files)};

@@ -54,6 +54,16 @@ std::size_t SortedIndex::PlaceFor(std::size_t k) const {
       order_.begin());
 }
 
+std::size_t SortedIndex::FirstWithPrefix(std::string_view prefix) const {
+  // Texts that start with the prefix stand together, right after those that sort before it.
+  const auto first = std::partition_point(order_.begin(), order_.end(), [&](std::uint32_t k) {
+    return CompareNoCase(table_.Label(k).substr(0, prefix.size()), prefix) < 0;
+  });
+  if (first == order_.end() || CompareNoCase(table_.Label(*first).substr(0, prefix.size()), prefix) != 0)
+    return Count();
+  return static_cast<std::size_t>(first - order_.begin());
+}
+
 std::size_t SortedIndex::Insert(std::size_t k) {
   const std::size_t pos = PlaceFor(k);
   order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<std::uint32_t>(k));

@@ -25,6 +25,8 @@ class SortedIndex {
   std::size_t OrdinalAt(std::size_t pos) const { return order_[pos]; }
   // The position of the entry of record k, or Count() when there is none.
   std::size_t PositionOf(std::size_t k) const;
+  // The first position whose text starts with `prefix` without regard to case, or Count().
+  std::size_t FirstWithPrefix(std::string_view prefix) const;
   // Where the entry of record k, with the table's label, goes.
   std::size_t PlaceFor(std::size_t k) const;
 
