@@ -4,7 +4,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test package bench fuzz screenshots clean
 
 all: build
 
@@ -25,5 +25,21 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $$(nproc)
 
+# The Debian package, tolvane_VERSION_ARCH.deb in the build folder.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Speed and memory against wc -l and cp, at 1,000 to 1,000,000 records.
+bench: setup
+	./scripts/bench
+
+# Every fuzz target for FUZZ_SECONDS each (60 by default).
+fuzz: setup
+	./scripts/fuzz
+
+# The pictures in docs/screenshots, taken of the built program under Xvfb.
+screenshots: build
+	./scripts/screenshots ./$(BUILD)/app/tolvane
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-*
