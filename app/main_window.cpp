@@ -66,6 +66,7 @@ TForm1::TForm1(ContactFiles& files, QWidget* parent)
   index1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   index1_->setTextElideMode(Qt::ElideRight);
   index1_->installEventFilter(this);
+  index1_->viewport()->installEventFilter(this);
   new TypeToFind(index1_, index_);
   connect(index1_, &QListView::doubleClicked, this, &TForm1::SpeedButton4Click);
 
@@ -124,8 +125,13 @@ void TForm1::SpeedButton6Click() { close(); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // The list becoming the window's focused control starts View; the focus coming back to it
-  // when the window is activated again does not.
-  if (watched == index1_ && event->type() == QEvent::FocusIn && !listFocused_) {
+  // when the window is activated again does not. A click on a row of a window that was never
+  // active gives the list the focus only after the click has selected the row, so that click
+  // counts as the moment the list becomes focused.
+  const bool entering =
+      (watched == index1_ && event->type() == QEvent::FocusIn) ||
+      (watched == index1_->viewport() && event->type() == QEvent::MouseButtonPress);
+  if (entering && !listFocused_) {
     listFocused_ = true;
     SpeedButton4Click();
   }
