@@ -134,9 +134,17 @@ int TextFile::OpenAppend() {
 int TextFile::OpenReplace() {
   if (const int code = Close()) return code;
   std::string real;
-  target_ = Fs().Resolve(path_, &real) == 0 ? real : path_;
+  if (const int r = Fs().Resolve(path_, &real); r == 0) {
+    target_ = real;
+  } else if (r == -ENOENT) {
+    target_ = path_;  // no file yet: Close creates it
+  } else {
+    return -r;
+  }
   FileInfo info;
-  const bool exists = Fs().StatPath(target_, &info) == 0;
+  const int st = Fs().StatPath(target_, &info);
+  if (st < 0 && st != -ENOENT) return -st;
+  const bool exists = st == 0;
   if (exists) {
     if (const int r = Fs().CanWrite(target_); r < 0) return -r;
   }
@@ -295,6 +303,7 @@ int TextFile::Close() {
     return err;
   }
   const int fd = fd_;
+  const bool appended = mode_ == Mode::Appending;
   mode_ = Mode::Closed;
   fd_ = -1;
   if (buf_.size() > kReadChunk) {  // grown for a long line: give the memory back
@@ -302,9 +311,22 @@ int TextFile::Close() {
     buf_.shrink_to_fit();
   }
   if (fd >= 0) {
-    if (const int r = Fs().Close(fd); r < 0) return -r;
+    if (const int r = Fs().Close(fd); r < 0) {
+      if (appended) UndoClosedAppend();
+      return -r;
+    }
   }
   return 0;
+}
+
+void TextFile::UndoClosedAppend() {
+  // The failed close took the descriptor with it: the old bytes go back through a new one.
+  if (!touched_) return;
+  const int fd = Fs().Open(path_, O_WRONLY, 0);
+  if (fd < 0) return;
+  fd_ = fd;
+  RestoreAppended();
+  Release();
 }
 
 void TextFile::RestoreAppended() {

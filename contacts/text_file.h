@@ -62,6 +62,7 @@ class TextFile {
   int CloseAppend();
   int CloseReplace();
   void RestoreAppended();
+  void UndoClosedAppend();
   void Release();
 
   std::string path_;
