@@ -12,12 +12,13 @@ std::string LocateRecord(ContactFiles& files, std::size_t k) {
     TextFile& dat = files.dat;
     dat.Bind(files.DataPath());
     Check(dat.OpenRead());
-    RecordTracker tracker;
-    while (!AtEnd(dat)) {
-      const std::string_view line = NextLine(dat);
-      if (tracker.Feed(line) && tracker.Ordinal() == k) return std::string(line.substr(2, 1));
+    for (std::size_t passed = 0;; ++passed) {
+      bool found = false;
+      Check(dat.SkipToMarkerLine(found));
+      if (!found) throw IndexMismatch();  // the file ends before record k
+      const std::string_view marker = NextLine(dat);
+      if (passed + 1 == k) return std::string(marker.substr(2, 1));
     }
-    throw IndexMismatch();  // the file ends before record k
   });
 }
 

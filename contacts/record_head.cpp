@@ -1,24 +1,38 @@
 #include "contacts/record_head.h"
 
-#include <utility>
-
+#include "contacts/checked_io.h"
 #include "contacts/record_kind.h"
 
 namespace tolvane {
+namespace {
 
-bool RecordTracker::Feed(std::string_view line) {
-  if (!IsMarkerLine(line)) {
-    if (taken_ < wanted_) head_.labels[taken_++].assign(line);
-    return false;
+std::size_t LabelLinesOf(char digit) {
+  const KindInfo* kind = KindOfDigit(digit);
+  return kind ? kind->labelFields : 0;
+}
+
+}  // namespace
+
+void ReadHead(TextFile& in, std::string_view marker, RecordHead& head, TextFile* copy) {
+  head.digit = DigitOf(marker);
+  for (std::string& label : head.labels) label.clear();
+  const std::size_t wanted = LabelLinesOf(head.digit);
+  for (std::size_t i = 0; i < wanted && !AtEnd(in); ++i) {
+    bool marks = false;
+    Check(in.AtMarkerLine(marks));
+    if (marks) break;
+    const std::string_view line = NextLine(in);
+    head.labels[i].assign(line);
+    if (copy) Check(copy->WriteLine(line));
   }
-  std::swap(finished_, head_);
-  ++ordinal_;
-  head_.digit = line.size() > 2 ? line[2] : 0;
-  const KindInfo* kind = KindOfDigit(head_.digit);
-  wanted_ = kind ? kind->labelFields : 0;
-  taken_ = 0;
-  for (std::string& label : head_.labels) label.clear();
-  return true;
+}
+
+RecordHead HeadOf(char digit, std::span<const std::string> fields) {
+  RecordHead head;
+  head.digit = digit;
+  const std::size_t wanted = std::min(LabelLinesOf(digit), fields.size());
+  for (std::size_t i = 0; i < wanted && !IsMarkerLine(fields[i]); ++i) head.labels[i] = fields[i];
+  return head;
 }
 
 }  // namespace tolvane

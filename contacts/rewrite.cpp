@@ -7,19 +7,22 @@
 namespace tolvane {
 namespace {
 
-// Copies info.bak into info.dat, giving record k's lines to `onRecordK` instead.
+// Copies info.bak into info.dat, giving record k's marker line to `onRecordK` in place of the
+// record, whose other lines are dropped.
 template <typename OnRecordK>
 void WriteBack(ContactFiles& files, std::size_t k, OnRecordK onRecordK) {
-  RecordTracker tracker;
+  bool found = false;
+  Check(files.bak.CopyToMarkerLine(files.dat, found));  // lines before the first record
   bool reached = false;
-  while (!AtEnd(files.bak)) {
-    const std::string_view line = NextLine(files.bak);
-    const bool marker = tracker.Feed(line);
-    if (tracker.Ordinal() != k) {
-      Check(files.dat.WriteLine(line));
-    } else if (marker) {
+  for (std::size_t ordinal = 1; found; ++ordinal) {
+    const std::string_view marker = NextLine(files.bak);
+    if (ordinal == k) {
       reached = true;
-      onRecordK(line);
+      onRecordK(marker);
+      Check(files.bak.SkipToMarkerLine(found));
+    } else {
+      Check(files.dat.WriteLine(marker));
+      Check(files.bak.CopyToMarkerLine(files.dat, found));
     }
   }
   if (!reached) throw IndexMismatch();
@@ -31,22 +34,29 @@ void WriteBack(ContactFiles& files, std::size_t k, OnRecordK onRecordK) {
 
 void CopyToBackup(ContactFiles& files, const IndexCheck& check) {
   WithFiles(files, [&] {
-    files.dat.Bind(files.DataPath());
-    files.bak.Bind(files.BackupPath());
-    Check(files.dat.OpenRead());
-    Check(files.bak.OpenReplace());
-    RecordTracker tracker;
+    TextFile& dat = files.dat;
+    TextFile& bak = files.bak;
+    dat.Bind(files.DataPath());
+    bak.Bind(files.BackupPath());
+    Check(dat.OpenRead());
+    Check(bak.OpenReplace());
+    bool found = false;
+    Check(dat.CopyToMarkerLine(bak, found));  // lines before the first record
+    std::size_t count = 0;
     bool matches = false;
-    while (!AtEnd(files.dat)) {
-      const std::string_view line = NextLine(files.dat);
-      if (tracker.Feed(line) && tracker.Ordinal() == check.ordinal + 1)
-        matches = check.labelOf(tracker.Finished()) == check.label;
-      Check(files.bak.WriteLine(line));
+    RecordHead head;
+    while (found) {
+      const std::string_view marker = NextLine(dat);
+      Check(bak.WriteLine(marker));
+      if (++count == check.ordinal) {
+        ReadHead(dat, marker, head, &bak);
+        matches = check.labelOf(head) == check.label;
+      }
+      Check(dat.CopyToMarkerLine(bak, found));
     }
-    if (tracker.Ordinal() == check.ordinal) matches = check.labelOf(tracker.Head()) == check.label;
-    if (!matches || tracker.Ordinal() != check.count) throw IndexMismatch();
-    Check(files.bak.OpenRead());  // puts the copy in place of the old backup first
-    Check(files.dat.OpenReplace());
+    if (!matches || count != check.count) throw IndexMismatch();
+    Check(bak.OpenRead());  // puts the copy in place of the old backup first
+    Check(dat.OpenReplace());
   });
 }
 
@@ -58,7 +68,7 @@ void ReplaceRecord(ContactFiles& files, std::size_t k, const Record& body) {
   WithFiles(files, [&] {
     RequireStorable(body);
     WriteBack(files, k, [&](std::string_view marker) {
-      if (KindOfDigit(marker.size() > 2 ? marker[2] : 0) != &Kind(body.kind)) throw IndexMismatch();
+      if (KindOfDigit(DigitOf(marker)) != &Kind(body.kind)) throw IndexMismatch();
       Check(files.dat.WriteLine(marker));
       for (const std::string& value : body.fields) Check(files.dat.WriteLine(value));
       Check(files.dat.WriteLine(body.notes));

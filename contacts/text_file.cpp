@@ -204,6 +204,101 @@ int TextFile::SkipPendingLf() {
   return 0;
 }
 
+int TextFile::Ready2() {
+  if (const int code = SkipPendingLf()) return code;
+  while (end_ - begin_ < 2 && MoreToRead()) {
+    if (const int code = Fill()) return code;
+  }
+  return 0;
+}
+
+int TextFile::AtMarkerLine(bool& marker) {
+  if (mode_ != Mode::Reading) return kNotOpenForInput;
+  if (const int code = Ready2()) return code;
+  marker = MarkerAtBegin();
+  return 0;
+}
+
+// Consumes the line that begin_ is in, up to and with its line end.
+int TextFile::SkipRestOfLine() {
+  for (;;) {
+    if (const void* cr = std::memchr(buf_.data() + begin_, kCR, end_ - begin_)) {
+      begin_ = static_cast<std::size_t>(static_cast<const char*>(cr) - buf_.data()) + 1;
+      skipLf_ = true;
+      return SkipPendingLf();
+    }
+    begin_ = end_;
+    if (!MoreToRead()) return 0;
+    if (const int code = Fill()) return code;
+  }
+}
+
+int TextFile::SkipToMarkerLine(bool& found) {
+  if (mode_ != Mode::Reading) return kNotOpenForInput;
+  for (;;) {
+    // begin_ is the start of a line.
+    if (const int code = Ready2()) return code;
+    if (begin_ == end_ || MarkerAtBegin()) {
+      found = begin_ < end_;
+      return 0;
+    }
+    // A marker line starts after a CR, or after the LF of a CR LF. The byte 0xFF is rare in
+    // text, so it is the one looked for.
+    const char* const buf = buf_.data();
+    const char* from = buf + begin_ + 2;
+    const char* const end = buf + end_;
+    while (const void* hit = std::memchr(from, '\xFF', static_cast<std::size_t>(end - from))) {
+      const char* p = static_cast<const char*>(hit) - 1;  // where the "!" would be
+      if (*p == '!' && (p[-1] == kCR || (p[-1] == kLF && p - 2 >= buf + begin_ && p[-2] == kCR))) {
+        begin_ = static_cast<std::size_t>(p - buf);
+        found = true;
+        return 0;
+      }
+      from = p + 2;
+    }
+    // No marker line starts in the buffer: go on from the start of its last line.
+    if (const void* cr = memrchr(buf + begin_, kCR, end_ - begin_)) {
+      begin_ = static_cast<std::size_t>(static_cast<const char*>(cr) - buf) + 1;
+      skipLf_ = true;
+    } else if (const int code = SkipRestOfLine()) {
+      return code;
+    }
+  }
+}
+
+int TextFile::CopyToMarkerLine(TextFile& out, bool& found) {
+  if (mode_ != Mode::Reading) return kNotOpenForInput;
+  if (out.mode_ != Mode::Writing && out.mode_ != Mode::Appending && out.mode_ != Mode::Replacing)
+    return kNotOpenForOutput;
+  for (;;) {
+    // begin_ is the start of a line.
+    if (const int code = Ready2()) return code;
+    if (begin_ == end_ || MarkerAtBegin()) {
+      found = begin_ < end_;
+      return 0;
+    }
+    // Lines that end with CR LF are written as they are, a run of them at a time, up to a line
+    // that starts a record or that this buffer cannot tell about.
+    std::size_t pos = begin_;
+    while (const void* hit = std::memchr(buf_.data() + pos, kCR, end_ - pos)) {
+      const auto cr = static_cast<std::size_t>(static_cast<const char*>(hit) - buf_.data());
+      if (end_ - cr < 4 || buf_[cr + 1] != kLF) break;
+      pos = cr + 2;
+      if (buf_[pos] == '!' && buf_[pos + 1] == '\xFF') break;
+    }
+    if (pos > begin_) {
+      if (const int code = out.Append(buf_.data() + begin_, pos - begin_)) return code;
+      begin_ = pos;
+      continue;
+    }
+    // One line the run could not take: a CR alone, a line end at the end of the buffer, a line
+    // longer than the buffer, or the last line without a line end.
+    std::string_view line;
+    if (const int code = NextLine(line)) return code;
+    if (const int code = out.WriteLine(line)) return code;
+  }
+}
+
 int TextFile::NextLine(std::string_view& line) {
   if (mode_ != Mode::Reading) return kNotOpenForInput;
   if (const int code = SkipPendingLf()) return code;
@@ -250,6 +345,11 @@ int TextFile::WriteLine(std::string_view text) {
     return kNotOpenForOutput;
   out_.append(text);
   out_.append("\r\n");
+  return out_.size() >= kWriteChunk ? Flush() : 0;
+}
+
+int TextFile::Append(const char* data, std::size_t n) {
+  out_.append(data, n);
   return out_.size() >= kWriteChunk ? Flush() : 0;
 }
 

@@ -44,6 +44,14 @@ class TextFile {
   // then the file is untouched, and Abandon leaves it so.
   int OpenReplace();
 
+  // Skips lines up to the next line that passes the marker-line test, which is then the next
+  // line read; `found` is false when the end of the file comes first.
+  int SkipToMarkerLine(bool& found);
+  // The same, writing every line it passes to `out` as WriteLine would.
+  int CopyToMarkerLine(TextFile& out, bool& found);
+  // Whether the next line passes the marker-line test (false at the end).
+  int AtMarkerLine(bool& marker);
+
   int ReadLine(std::string& line);
   // Like ReadLine, but gives a view into the handle's buffer, valid until the next call.
   int NextLine(std::string_view& line);
@@ -57,6 +65,14 @@ class TextFile {
  private:
   int OpenFd(const std::string& path, int flags, unsigned perm);
   int Fill();
+  bool MoreToRead() const { return !stopped_ && remaining_ > 0; }
+  // Makes at least two bytes ready after begin_ when the file has them.
+  int Ready2();
+  bool MarkerAtBegin() const {
+    return end_ - begin_ >= 2 && buf_[begin_] == '!' && buf_[begin_ + 1] == '\xFF';
+  }
+  int SkipRestOfLine();
+  int Append(const char* data, std::size_t n);
   int SkipPendingLf();
   int Flush();
   int CloseAppend();

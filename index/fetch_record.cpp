@@ -7,19 +7,6 @@
 #include "index/make_label.h"
 
 namespace tolvane {
-namespace {
-
-// The label a reader of the file finds for a record with these fields: the label lines are
-// cut short by a marker line among them.
-std::string LabelAsLoaded(char digit, const std::vector<std::string>& fields) {
-  RecordTracker tracker;
-  tracker.Feed(std::string("!\xFF") + digit);
-  for (const std::string& value : fields)
-    if (tracker.Feed(value) || tracker.HeadComplete()) break;
-  return LabelOf(tracker.Ordinal() == 1 ? tracker.Head() : tracker.Finished());
-}
-
-}  // namespace
 
 std::optional<Record> FetchRecord(ContactFiles& files, const ContactIndex& index, std::size_t k) {
   const std::string digit = LocateRecord(files, k);
@@ -32,7 +19,8 @@ std::optional<Record> FetchRecord(ContactFiles& files, const ContactIndex& index
   }
   Record record{kind->kind, ReadFixedFields(files, kind->digit), ReadNotes(files)};
   Check(files.dat.Close());
-  if (LabelAsLoaded(kind->digit, record.fields) != index.table().Label(k)) throw IndexMismatch();
+  // The label is made as the start-up load made it, from the same lines.
+  if (LabelOf(HeadOf(kind->digit, record.fields)) != index.table().Label(k)) throw IndexMismatch();
   return record;
 }
 

@@ -11,7 +11,6 @@ namespace tolvane {
 void LoadIndex(ContactFiles& files, ContactIndex& index) {
   TextFile& dat = files.dat;
   index.BeginLoad();
-  RecordTracker tracker;
   try {
     dat.Bind(files.DataPath());
     int code = dat.OpenRead();
@@ -20,15 +19,18 @@ void LoadIndex(ContactFiles& files, ContactIndex& index) {
       if (!code) code = dat.OpenRead();
     }
     Check(code);
-    while (!AtEnd(dat)) {
-      if (tracker.Feed(NextLine(dat)) && tracker.Ordinal() > 1) index.Loaded(LabelOf(tracker.Finished()));
+    // Of each record only the marker line and the label lines are read; a record counts once
+    // they have been read.
+    RecordHead head;
+    bool found = false;
+    Check(dat.SkipToMarkerLine(found));
+    while (found) {
+      ReadHead(dat, NextLine(dat), head);
+      index.Loaded(LabelOf(head));
+      Check(dat.SkipToMarkerLine(found));
     }
-    if (tracker.Ordinal() > 0) index.Loaded(LabelOf(tracker.Head()));
     Check(dat.Close());
   } catch (...) {
-    // What was read stays loaded: a record counts once its label lines have been read.
-    if (index.LabelCount() < tracker.Ordinal() && tracker.HeadComplete())
-      index.Loaded(LabelOf(tracker.Head()));
     files.Abandon();
     index.EndLoad();
     throw;

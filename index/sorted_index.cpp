@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
+#include <cstring>
 
 namespace tolvane {
 namespace {
@@ -27,10 +27,16 @@ constexpr auto kFold = MakeFold();
 
 int CompareNoCase(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n;) {
+    // Runs of equal bytes are passed eight at a time; only differing bytes are folded.
+    if (n - i >= 8 && std::memcmp(a.data() + i, b.data() + i, 8) == 0) {
+      i += 8;
+      continue;
+    }
     const int x = kFold[static_cast<unsigned char>(a[i])];
     const int y = kFold[static_cast<unsigned char>(b[i])];
     if (x != y) return x - y;
+    ++i;
   }
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
@@ -75,11 +81,36 @@ void SortedIndex::RecordRemoved(std::size_t k) {
     if (ordinal > k) --ordinal;
 }
 
+namespace {
+
+// The first sixteen folded bytes of a text as two numbers, so that most comparisons of a sort
+// are comparisons of numbers; texts with the same key are compared whole.
+struct SortKey {
+  std::uint64_t high = 0, low = 0;
+  explicit SortKey(std::string_view text) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::uint64_t byte = i < text.size() ? kFold[static_cast<unsigned char>(text[i])] : 0u;
+      (i < 8 ? high : low) = (i < 8 ? high : low) << 8 | byte;
+    }
+  }
+  auto operator<=>(const SortKey&) const = default;
+};
+
+}  // namespace
+
 void SortedIndex::Rebuild() {
-  order_.resize(table_.Count());
-  std::iota(order_.begin(), order_.end(), 1u);
-  std::sort(order_.begin(), order_.end(),
-            [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
+  struct Entry {
+    SortKey key;
+    std::uint32_t ordinal;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(table_.Count());
+  for (std::uint32_t k = 1; k <= table_.Count(); ++k) entries.push_back({SortKey(table_.Label(k)), k});
+  std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+    return a.key != b.key ? a.key < b.key : Before(a.ordinal, b.ordinal);
+  });
+  order_.resize(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order_[i] = entries[i].ordinal;
 }
 
 }  // namespace tolvane
