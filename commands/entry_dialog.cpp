@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -50,6 +51,21 @@ EntryDialog::EntryDialog(QWidget* owner, RecordKind kind, const EntryLayout& lay
     : ModalForm(owner, layout.form, ControlsOf(layout)), kind_(kind), fields_(layout.fields) {
   OnClick("SpeedButton1", &EntryDialog::SpeedButton1Click);
   OnClick("SpeedButton2", &EntryDialog::SpeedButton2Click);
+  Control<QPlainTextEdit>(this, "notes1")->installEventFilter(this);
+}
+
+bool EntryDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Shift+Enter starts a new line of the notes as Enter does; left to the memo it would break
+  // the line only on the screen, which the file cannot show.
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & Qt::ShiftModifier)) {
+      static_cast<QPlainTextEdit*>(watched)->insertPlainText(QStringLiteral("\n"));
+      return true;
+    }
+  }
+  return ModalForm::eventFilter(watched, event);
 }
 
 void EntryDialog::SetRecord(const Record& record) {

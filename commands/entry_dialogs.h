@@ -41,6 +41,7 @@ class EntryDialog : public ModalForm {
 
  protected:
   EntryDialog(QWidget* owner, RecordKind kind, const EntryLayout& layout);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool Collect();

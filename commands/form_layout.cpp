@@ -137,8 +137,10 @@ void BuildControls(QWidget* form, std::span<const ControlSpec> controls) {
 void CentreOnScreen(QWidget* window) {
   const QScreen* screen = window->screen();
   if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+  // The frame, title bar included where it is known, is what stands centred.
+  QRect frame = window->frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window->move(frame.topLeft());
 }
 
 }  // namespace tolvane

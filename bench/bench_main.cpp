@@ -1,0 +1,433 @@
+// The benchmark of make bench: each figure of the program at every size, side by side with
+// its yardstick on the same file in the same run, the median of several repetitions.
+//
+//   tolvane_bench [--sizes 1000,10000,100000,1000000] [--reps 5] [--large-reps 5] [--seed 1]
+//                 [--data build-bench/data] [--results build-bench/results]
+//                 [--work build-bench/work]
+//
+// The contact file of N records is DATA/contacts-N-SEED.dat, as generate_contacts writes it.
+// --large-reps is the number of repetitions at 1,000,000 records and more. The figures are
+// printed as tables and as "ratio NAME RECORDS VALUE" lines ("bytes rss RECORDS VALUE"), and
+// each is written to RESULTS/NAME.dat with its plot RESULTS/NAME.png.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QListView>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "bench/bench_tools.h"
+#include "commands/form_layout.h"
+#include "contacts/append_record.h"
+#include "contacts/file_system.h"
+#include "contacts/rewrite.h"
+#include "index/fetch_record.h"
+#include "index/load_index.h"
+
+namespace tolvane::bench {
+namespace fs = std::filesystem;
+namespace {
+
+struct Options {
+  std::vector<std::size_t> sizes{1000, 10000, 100000, 1000000};
+  int reps = 5;
+  int largeReps = 5;
+  unsigned long long seed = 1;
+  std::string data = "build-bench/data";
+  std::string results = "build-bench/results";
+  std::string work = "build-bench/work";
+};
+
+// The operating system's file system with its Sync calls skipped, for the figures without
+// the flush to disk, or timed, for the flush itself.
+class SyncSwitch final : public FileSystem {
+ public:
+  bool skip = false;
+  double syncSeconds = 0;
+
+  int Open(const std::string& path, int flags, unsigned mode) override {
+    return os().Open(path, flags, mode);
+  }
+  long Read(int fd, void* buf, std::size_t n) override { return os().Read(fd, buf, n); }
+  long Write(int fd, const void* buf, std::size_t n) override { return os().Write(fd, buf, n); }
+  std::int64_t Seek(int fd, std::int64_t offset, int whence) override {
+    return os().Seek(fd, offset, whence);
+  }
+  int Truncate(int fd, std::int64_t length) override { return os().Truncate(fd, length); }
+  int Sync(int fd) override {
+    if (skip) return 0;
+    int r = 0;
+    syncSeconds += Seconds([&] { r = os().Sync(fd); });
+    return r;
+  }
+  int Stat(int fd, FileInfo* info) override { return os().Stat(fd, info); }
+  int StatPath(const std::string& path, FileInfo* info) override {
+    return os().StatPath(path, info);
+  }
+  int Chmod(int fd, unsigned mode) override { return os().Chmod(fd, mode); }
+  int CanWrite(const std::string& path) override { return os().CanWrite(path); }
+  int Resolve(const std::string& path, std::string* real) override {
+    return os().Resolve(path, real);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return os().Rename(from, to);
+  }
+  int Unlink(const std::string& path) override { return os().Unlink(path); }
+  int Close(int fd) override { return os().Close(fd); }
+
+ private:
+  static FileSystem& os() { return SystemFileSystem(); }
+};
+
+SyncSwitch syncSwitch;
+
+// Notes the first paint of a widget.
+class PaintSpy final : public QObject {
+ public:
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return false;  // the paint goes on to the widget
+  }
+};
+
+// The main window created on `files` as the program creates it, shown, and its list painted
+// once: the seconds until that paint has been processed. The window is closed afterwards.
+double StartupSeconds(ContactFiles& files) {
+  PaintSpy spy;
+  const auto start = std::chrono::steady_clock::now();
+  TForm1 form(files);
+  form.indexList()->viewport()->installEventFilter(&spy);
+  CentreOnScreen(&form);
+  form.show();
+  QElapsedTimer waited;
+  waited.start();
+  while (!spy.painted) {
+    if (waited.elapsed() > 60000) throw std::runtime_error("the main window was never painted");
+    QApplication::processEvents();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The peak resident memory, in bytes, of a fresh process that loads the contact file of
+// `dir`: this program run with --rss-child.
+double LoadedPeakBytes(const std::string& dir) {
+  std::string out;
+  RunProcess({fs::read_symlink("/proc/self/exe").string(), "--rss-child", dir}, &out);
+  return std::stod(out);
+}
+
+int RssChild(const std::string& dir) {
+  ContactFiles files(dir);
+  ContactIndex index;
+  LoadIndex(files, index);
+  std::printf("%lld\n", PeakResidentBytes());
+  return 0;
+}
+
+// One person, as the Add command would append it.
+Record NewPerson() {
+  return Record{RecordKind::Person,
+                {"Lindqvist", "Ren\xE9" "e", "Nee", "", "", "1984-06-02", "Storgatan 14",
+                 "lgh 1102", "Malm\xF6", "", "Sweden", "211 34", "+46 40 123 45 67", "", "",
+                 "Translator", "Nordlys Press AB", "renee.lindqvist@example.org",
+                 "https://www.example.org/~reneel"},
+                "Met at the book fair.\r\nPrefers e-mail."};
+}
+
+// The figures, filled in size by size.
+class Bench {
+ public:
+  explicit Bench(Options options) : o_(std::move(options)) {
+    Add("load", "LoadIndex into the label table and the sorted index", "wc -l on the same file",
+        "LoadIndex", "wc -l");
+    Add("startup", "main window created, shown offscreen and painted once",
+        "the same with an empty info.dat", "the records loaded", "an empty info.dat");
+    Add("view-last", "FetchRecord of the last record", "wc -l on the same file",
+        "FetchRecord of the last record", "wc -l");
+    Add("delete-first", "CopyToBackup and DeleteRecord of record 1, without the flush to disk",
+        "cp of the file there and back", "CopyToBackup + DeleteRecord", "cp A B; cp B A");
+    Add("edit-first", "CopyToBackup and ReplaceRecord of record 1, without the flush to disk",
+        "cp of the file there and back", "CopyToBackup + ReplaceRecord", "cp A B; cp B A");
+    Add("flush", "the flush to disk of that Delete (every fsync of the rewrite)",
+        "fsync of both copies of cp there and back", "the fsyncs of the Delete",
+        "fsync after each cp");
+    Add("add", "AppendRecord of one Person, flush to disk included", "the same on an empty file",
+        "AppendRecord to the file", "AppendRecord to an empty file");
+    Add("rss", "growth of peak resident memory from an empty file to the file loaded",
+        "the size of the file", "peak memory growth per record", "file bytes per record", true);
+  }
+
+  void Run() {
+    empty_ = o_.work + "/empty";
+    fs::create_directories(empty_);
+    std::fclose(std::fopen((empty_ + "/info.dat").c_str(), "wb"));
+    emptyFiles_ = std::make_unique<ContactFiles>(empty_);
+    { ContactFiles warm(empty_); StartupSeconds(warm); }  // fonts, pictures and styles load once
+    for (const std::size_t n : o_.sizes) RunSize(n);
+    fs::remove_all(empty_);
+  }
+
+  void Report() const {
+    fs::create_directories(o_.results);
+    std::vector<std::string> plots;
+    for (const Figure& f : figures_) PrintFigure(f);
+    for (const Figure& f : figures_)
+      if (std::string png = WritePlot(f, o_.results); !png.empty()) plots.push_back(png);
+    std::printf("\nresults in %s\n", fs::absolute(o_.results).c_str());
+    for (const std::string& png : plots) std::printf("plot %s\n", png.c_str());
+  }
+
+ private:
+  void Add(std::string name, std::string ours, std::string yardstick, std::string oursKey,
+           std::string yardstickKey, bool bytes = false) {
+    figures_.push_back(Figure{std::move(name), std::move(ours), std::move(yardstick),
+                              std::move(oursKey), std::move(yardstickKey), bytes, {}});
+  }
+  Figure& Named(const std::string& name) {
+    for (Figure& f : figures_)
+      if (f.name == name) return f;
+    throw std::logic_error("no figure " + name);
+  }
+
+  // Each repetition times our side, then the yardstick; after one untimed round when there
+  // are several repetitions. Each side returns the seconds of what it timed.
+  void Compare(const std::string& name, const std::function<double()>& ours,
+               const std::function<double()>& yardstick, bool warmUp = true) {
+    std::fprintf(stderr, "  %-12s at %zu records\n", name.c_str(), records_);
+    if (warmUp && reps_ > 1) {
+      ours();
+      yardstick();
+    }
+    std::vector<double> a, b;
+    for (int i = 0; i < reps_; ++i) {
+      a.push_back(ours());
+      b.push_back(yardstick());
+    }
+    Named(name).rows.push_back(Row{records_, Median(a), Median(b), reps_});
+  }
+
+  double WcLines() const { return RunProcess({"wc", "-l", dat_}); }
+  double CopyThereAndBack() const {
+    return RunProcess({"cp", dat_, copy_}) + RunProcess({"cp", copy_, dat_});
+  }
+  // The rewrite left the old contents in info.bak: they go back in place.
+  void Restore() const { fs::rename(files_->BackupPath(), dat_); }
+
+  void RunSize(std::size_t n) {
+    records_ = n;
+    reps_ = n >= 1000000 ? o_.largeReps : o_.reps;
+    const std::string source =
+        o_.data + "/contacts-" + std::to_string(n) + "-" + std::to_string(o_.seed) + ".dat";
+    if (!fs::exists(source))
+      throw std::runtime_error("no contact file " + source + ": run generate_contacts");
+    dir_ = o_.work + "/" + std::to_string(n);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    dat_ = dir_ + "/info.dat";
+    copy_ = dir_ + "/copy.dat";
+    fs::copy_file(source, dat_);
+    const auto size = static_cast<std::int64_t>(fs::file_size(dat_));
+    SyncAll();
+    ReadWhole(dat_);
+    WcLines();
+    files_ = std::make_unique<ContactFiles>(dir_);
+    index_ = std::make_unique<ContactIndex>();
+    LoadIndex(*files_, *index_);
+    if (index_->LabelCount() != n)
+      throw std::runtime_error(source + " holds " + std::to_string(index_->LabelCount()) +
+                               " records");
+
+    std::fprintf(stderr, "%zu records, %lld bytes, %d repetitions\n", n,
+                 static_cast<long long>(size), reps_);
+    MeasureReads();
+    MeasureRewrites();
+    MeasureAdd(size);
+    SyncAll();
+    Compare(
+        "startup", [&] { return StartupSeconds(*files_); },
+        [&] { return StartupSeconds(*emptyFiles_); });
+    MeasureMemory(size);
+
+    index_.reset();
+    files_.reset();
+    fs::remove_all(dir_);
+  }
+
+  void MeasureReads() {
+    Compare("load", [&] {
+      auto fresh = std::make_unique<ContactIndex>();
+      return Seconds([&] { LoadIndex(*files_, *fresh); });  // not its destruction
+    }, [&] { return WcLines(); });
+    Compare("view-last", [&] {
+      return Seconds([&] {
+        if (!FetchRecord(*files_, *index_, records_)) throw std::runtime_error("no last record");
+      });
+    }, [&] { return WcLines(); });
+  }
+
+  // Every sample starts with nothing dirty in the page cache, so that none pays for the
+  // writes of the one before.
+  void MeasureRewrites() {
+    std::optional<Record> edited = FetchRecord(*files_, *index_, 1);
+    if (!edited) throw std::runtime_error("record 1 has no known kind");
+    edited->fields.back() = "https://www.example.org/edited";
+    edited->notes += "\r\nEdited by the benchmark.";
+
+    auto rewrite = [&](const std::function<void()>& writeBack) {
+      SyncAll();
+      const double seconds = Seconds([&] {
+        CopyToBackup(*files_, index_->CheckFor(1));
+        writeBack();
+      });
+      Restore();
+      return seconds;
+    };
+    auto copies = [&] {
+      SyncAll();
+      return CopyThereAndBack();
+    };
+    syncSwitch.skip = true;
+    Compare("delete-first", [&] { return rewrite([&] { DeleteRecord(*files_, 1); }); }, copies);
+    Compare(
+        "edit-first", [&] { return rewrite([&] { ReplaceRecord(*files_, 1, *edited); }); }, copies);
+    syncSwitch.skip = false;
+
+    Compare("flush", [&] {
+      SyncAll();
+      syncSwitch.syncSeconds = 0;
+      CopyToBackup(*files_, index_->CheckFor(1));
+      DeleteRecord(*files_, 1);
+      Restore();
+      return syncSwitch.syncSeconds;
+    }, [&] {
+      SyncAll();
+      RunProcess({"cp", dat_, copy_});
+      const double there = SyncFile(copy_);
+      RunProcess({"cp", copy_, dat_});
+      return there + SyncFile(dat_);
+    }, false);
+    fs::remove(copy_);
+  }
+
+  void MeasureAdd(std::int64_t size) {
+    const Record person = NewPerson();
+    SyncAll();
+    auto append = [&](ContactFiles& files, std::int64_t oldSize) {
+      const double seconds = Seconds([&] { AppendRecord(files, person); });
+      fs::resize_file(files.DataPath(), static_cast<std::uintmax_t>(oldSize));
+      SyncFile(files.DataPath());
+      return seconds;
+    };
+    Compare("add", [&] { return append(*files_, size); }, [&] { return append(*emptyFiles_, 0); });
+  }
+
+  void MeasureMemory(std::int64_t size) {
+    std::fprintf(stderr, "  %-12s at %zu records\n", "rss", records_);
+    std::vector<double> growth;
+    for (int i = 0; i < reps_; ++i)
+      growth.push_back((LoadedPeakBytes(dir_) - LoadedPeakBytes(empty_)) /
+                       static_cast<double>(records_));
+    Named("rss").rows.push_back(Row{records_, Median(growth),
+                                    static_cast<double>(size) / static_cast<double>(records_),
+                                    reps_});
+  }
+
+  Options o_;
+  std::vector<Figure> figures_;
+  std::string empty_;
+  std::unique_ptr<ContactFiles> emptyFiles_;
+  // The size being measured.
+  std::size_t records_ = 0;
+  int reps_ = 1;
+  std::string dir_, dat_, copy_;
+  std::unique_ptr<ContactFiles> files_;
+  std::unique_ptr<ContactIndex> index_;
+};
+
+std::vector<std::size_t> ParseSizes(const std::string& text) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    sizes.push_back(std::stoul(text.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  return sizes;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  std::map<std::string, std::function<void(const std::string&)>> flags{
+      {"--sizes", [&](const std::string& v) { o.sizes = ParseSizes(v); }},
+      {"--reps", [&](const std::string& v) { o.reps = std::max(1, std::stoi(v)); }},
+      {"--large-reps", [&](const std::string& v) { o.largeReps = std::max(1, std::stoi(v)); }},
+      {"--seed", [&](const std::string& v) { o.seed = std::stoull(v); }},
+      {"--data", [&](const std::string& v) { o.data = v; }},
+      {"--results", [&](const std::string& v) { o.results = v; }},
+      {"--work", [&](const std::string& v) { o.work = v; }},
+  };
+  for (int i = 1; i < argc; i += 2) {
+    const auto flag = flags.find(argv[i]);
+    if (flag == flags.end() || i + 1 >= argc)
+      throw std::invalid_argument(std::string("bad option ") + argv[i]);
+    flag->second(argv[i + 1]);
+  }
+  return o;
+}
+
+// The first three fields of /proc/loadavg: other work on the machine makes the figures noisy.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+int Main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--rss-child") return RssChild(argv[2]);
+  const Options options = ParseOptions(argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  SetUpApplication(app);
+  SetFileSystem(&syncSwitch);
+  std::printf("Tolvane benchmark: %u cores, medians of %d repetitions (%d at 1,000,000 records "
+              "and more), seed %llu; load average %s\n", std::thread::hardware_concurrency(),
+              options.reps, options.largeReps, options.seed, LoadAverage().c_str());
+  std::fflush(stdout);
+  Bench bench(options);
+  bench.Run();
+  bench.Report();
+  std::printf("load average at the end %s\n", LoadAverage().c_str());
+  SetFileSystem(nullptr);
+  return 0;
+}
+
+}  // namespace
+}  // namespace tolvane::bench
+
+int main(int argc, char** argv) {
+  try {
+    return tolvane::bench::Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tolvane_bench: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,188 @@
+#include "bench/bench_tools.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tolvane::bench {
+namespace {
+
+std::runtime_error SystemError(const std::string& what, int err) {
+  return std::runtime_error(what + ": " + std::strerror(err));
+}
+
+// A duration in the unit that keeps it readable: microseconds, milliseconds or seconds.
+std::string Duration(double seconds) {
+  char text[32];
+  if (seconds < 1e-3) std::snprintf(text, sizeof text, "%8.1f us", seconds * 1e6);
+  else if (seconds < 1) std::snprintf(text, sizeof text, "%8.2f ms", seconds * 1e3);
+  else std::snprintf(text, sizeof text, "%8.3f s ", seconds);
+  return text;
+}
+
+// 1000000 as "1,000,000".
+std::string Grouped(std::size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// A text as gnuplot reads it between single quotes, where a quote is written twice.
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+double Value(const Figure& figure, const Row& row) {
+  return figure.bytes ? row.ours : row.ours / row.yardstick;
+}
+
+}  // namespace
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double RunProcess(const std::vector<std::string>& argv, std::string* output) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  int pipeFds[2] = {-1, -1};
+  if (output && ::pipe2(pipeFds, O_CLOEXEC) != 0) throw SystemError("pipe", errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (output) {
+    ::close(pipeFds[1]);
+    char buf[4096];
+    long got;
+    while (!err && ((got = ::read(pipeFds[0], buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR)))
+      if (got > 0) output->append(buf, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+  }
+  if (err) throw SystemError("cannot start " + argv[0], err);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) throw SystemError("waitpid", errno);
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(argv[0] + " failed (status " + std::to_string(status) + ")");
+  return std::chrono::duration<double>(end - start).count();
+}
+
+void ReadWhole(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw SystemError(path, errno);
+  std::vector<char> buf(1 << 20);
+  while (::read(fd, buf.data(), buf.size()) > 0) {
+  }
+  ::close(fd);
+}
+
+double SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw SystemError(path, errno);
+  const double seconds = Seconds([&] { ::fsync(fd); });
+  ::close(fd);
+  return seconds;
+}
+
+void SyncAll() { ::sync(); }
+
+long long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long long kb = 0;
+      status >> kb;
+      return kb * 1024;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  throw std::runtime_error("no VmHWM in /proc/self/status");
+}
+
+void PrintFigure(const Figure& f) {
+  std::printf("\n%s: %s, against %s\n", f.name.c_str(), f.ours.c_str(), f.yardstick.c_str());
+  if (f.bytes) {
+    std::printf("%12s  %16s  %18s  %5s\n", "records", "bytes per record", "file bytes/record",
+                "reps");
+    for (const Row& r : f.rows)
+      std::printf("%12s  %16.1f  %18.1f  %5d\n", Grouped(r.records).c_str(), r.ours, r.yardstick,
+                  r.repetitions);
+  } else {
+    std::printf("%12s  %12s  %12s  %8s  %5s\n", "records", "ours", "yardstick", "ratio", "reps");
+    for (const Row& r : f.rows)
+      std::printf("%12s  %12s  %12s  %8.3f  %5d\n", Grouped(r.records).c_str(),
+                  Duration(r.ours).c_str(), Duration(r.yardstick).c_str(), Value(f, r),
+                  r.repetitions);
+  }
+  for (const Row& r : f.rows)
+    std::printf("%s %s %zu %.*f\n", f.bytes ? "bytes" : "ratio", f.name.c_str(), r.records,
+                f.bytes ? 1 : 3, Value(f, r));
+  std::fflush(stdout);
+}
+
+std::string WritePlot(const Figure& f, const std::string& folder) {
+  const std::string base = folder + "/" + f.name;
+  {
+    std::ofstream data(base + ".dat");
+    data << "# " << f.name << ": " << f.ours << ", against " << f.yardstick << "\n"
+         << (f.bytes ? "# records bytes_per_record file_bytes_per_record value repetitions\n"
+                     : "# records ours_seconds yardstick_seconds ratio repetitions\n");
+    for (const Row& r : f.rows)
+      data << r.records << ' ' << r.ours << ' ' << r.yardstick << ' ' << Value(f, r) << ' '
+           << r.repetitions << '\n';
+  }
+  {
+    // Times are drawn in milliseconds; both axes are logarithmic.
+    const char* scale = f.bytes ? "" : "*1000";
+    const double first = f.rows.empty() ? 1 : static_cast<double>(f.rows.front().records);
+    const double last = f.rows.empty() ? 1 : static_cast<double>(f.rows.back().records);
+    std::ofstream gp(base + ".gp");
+    gp << "set terminal pngcairo size 900,560 font 'DejaVu Sans,11'\n"
+       << "set output " << Quoted(base + ".png") << "\n"
+       << "set title " << Quoted(f.name + ": " + f.ours) << " . \"\\n\" . "
+       << Quoted("against " + f.yardstick) << "\n"
+       << "set logscale xy\nset grid\nset key top left box opaque\n"
+       << "set xrange [" << first / 2 << ":" << last * 2 << "]\n"
+       << "set format x '%.0s%c'\nset xlabel 'records'\n"
+       << "set ylabel '" << (f.bytes ? "bytes per record" : "milliseconds (median)") << "'\n"
+       << "plot " << Quoted(base + ".dat") << " using 1:($2" << scale
+       << ") with linespoints lw 2 pt 7 title " << Quoted(f.oursKey) << ", \\\n"
+       << "     '' using 1:($3" << scale << ") with linespoints lw 2 pt 5 title "
+       << Quoted(f.yardstickKey) << "\n";
+  }
+  try {
+    RunProcess({"gnuplot", base + ".gp"});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "no plot for %s: %s\n", f.name.c_str(), e.what());
+    return {};
+  }
+  return base + ".png";
+}
+
+}  // namespace tolvane::bench
