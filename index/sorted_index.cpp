@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <thread>
 
 namespace tolvane {
 namespace {
@@ -43,6 +44,7 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 
 bool SortedIndex::Before(std::uint32_t a, std::uint32_t b) const {
   const std::string_view x = table_.Label(a), y = table_.Label(b);
+  if (x == y) return a < b;  // the same label twice, common among names
   if (const int c = CompareNoCase(x, y)) return c < 0;
   if (const int c = x.compare(y)) return c < 0;
   return a < b;
@@ -98,6 +100,35 @@ struct SortKey {
 
 }  // namespace
 
+// Sorts `items` by `less`: in parts on several threads, which are then merged, when there are
+// enough of them to be worth it. `less` is a strict total order, so the result is the same
+// however the work is split.
+template <typename T, typename Less>
+void SortInParallel(std::vector<T>& items, Less less) {
+  constexpr std::size_t kMinPart = 64 * 1024;
+  const std::size_t parts =
+      std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, items.size() / kMinPart});
+  if (parts < 2) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  std::vector<std::size_t> bounds(parts + 1);
+  for (std::size_t i = 0; i <= parts; ++i) bounds[i] = items.size() * i / parts;
+  auto at = [&](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(bounds[i]); };
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 0; i < parts; ++i)
+      workers.emplace_back([&, i] { std::sort(at(i), at(i + 1), less); });
+  }
+  for (std::size_t width = 1; width < parts; width *= 2) {
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 0; i + width < parts; i += 2 * width) {
+      const std::size_t end = std::min(i + 2 * width, parts);
+      workers.emplace_back([&, i, width, end] { std::inplace_merge(at(i), at(i + width), at(end), less); });
+    }
+  }
+}
+
 void SortedIndex::Rebuild() {
   struct Entry {
     SortKey key;
@@ -106,7 +137,7 @@ void SortedIndex::Rebuild() {
   std::vector<Entry> entries;
   entries.reserve(table_.Count());
   for (std::uint32_t k = 1; k <= table_.Count(); ++k) entries.push_back({SortKey(table_.Label(k)), k});
-  std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+  SortInParallel(entries, [this](const Entry& a, const Entry& b) {
     return a.key != b.key ? a.key < b.key : Before(a.ordinal, b.ordinal);
   });
   order_.resize(entries.size());
