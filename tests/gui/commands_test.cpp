@@ -1,0 +1,902 @@
+// The commands Add, Delete, Edit and View, driven through the main window's handlers with the
+// real dialogs, on contact files of exact bytes: what each writes, what the list shows
+// afterwards, what every cancel leaves alone, what a failed file call or a contact file changed
+// by another program leaves behind, and the start-up load.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "support/fixtures.h"
+#include "support/form_fixture.h"
+
+namespace tolvane {
+namespace {
+
+using testing::BoxSeen;
+using testing::ByName;
+using testing::ClickButton;
+using testing::ExpectErrorBox;
+using testing::FaultyFileSystem;
+using testing::FormAction;
+using testing::Lines;
+using testing::ModalScript;
+using testing::Press;
+using testing::PrintTo;
+using testing::ReadBox;
+using testing::ScopedFileSystem;
+
+// The file most tests start from: a Person, a Company and a Site, with bytes of the upper half
+// of Windows-1252 (the euro sign 0x80 and the undefined 0x81 among them) that must survive
+// every rewrite unchanged.
+const std::string kSmith = Lines({"!\xFF" "1", "Smith", "John", "Jo", "", "Johnny", "1970-01-01",
+                                  "1 Main St", "4", "K\xF6ln", "", "Germany", "50667", "555-0100",
+                                  "", "555-0199", "Engineer", "Acme", "john@example.org",
+                                  "example.org/john", "met at", "the fair \x80 \x81"});
+const std::string kAcme = Lines({"!\xFF" "2", "Acme", "", "12", "", "Texas", "", "75001", "",
+                                 "555-0123", "", "info@acme.example.org", "acme.example.org", ""});
+const std::string kManuals =
+    Lines({"!\xFF" "3", "Manuals", "docs/index", "first line", "second line"});
+const std::string kFile = kSmith + kAcme + kManuals;
+
+const QString kSmithLabel = QStringLiteral("Smith, John  (Jo)");
+const QStringList kRows = {"Acme", "Manuals", kSmithLabel};
+
+// What an earlier Delete or Edit left in info.bak.
+const std::string kOldBackup = Lines({"!\xFF" "3", "Earlier", "backup", ""});
+
+const QString kChangedText = QStringLiteral("changed outside Tolvane");
+
+// Field values for an entry dialog, by control name; "notes1" is the memo.
+using Fill = std::vector<std::pair<const char*, QString>>;
+
+void FillIn(QWidget* dialog, const Fill& fill) {
+  for (const auto& [name, text] : fill) {
+    if (auto* memo = dialog->findChild<QPlainTextEdit*>(name)) {
+      memo->setPlainText(text);
+    } else if (auto* edit = dialog->findChild<QLineEdit*>(name)) {
+      edit->setText(text);
+    } else {
+      ADD_FAILURE() << dialog->objectName().toStdString() << " has no field " << name;
+    }
+  }
+}
+
+// A step that fills the entry dialog it meets and clicks Ok.
+ModalScript::Step FillAndOk(Fill fill) {
+  return [fill = std::move(fill)](QWidget* w) {
+    FillIn(w, fill);
+    ClickButton(w, "SpeedButton1");
+  };
+}
+
+// A step that answers whatever window comes: the error box is read into `box`, an entry
+// dialog gets `fill` and Ok, every other dialog and window Ok or Yes.
+ModalScript::Step Respond(BoxSeen* box, Fill fill = {}) {
+  return [box, fill = std::move(fill)](QWidget* w) {
+    if (qobject_cast<QMessageBox*>(w)) return ReadBox(box)(w);
+    if (w->objectName().startsWith("add") && w->objectName() != "addwhat") FillIn(w, fill);
+    ClickButton(w, "SpeedButton1");
+  };
+}
+
+void Respond(ModalScript& script, BoxSeen* box, const Fill& fill = {}) {
+  for (int i = 0; i < 4; ++i) script.Then(Respond(box, fill));
+}
+
+// The texts of a window's labels, edits and memo, by object name.
+using Texts = std::map<QString, QString>;
+
+Texts TextsOf(QWidget* window, const Texts& wanted) {
+  Texts got;
+  for (const auto& [name, text] : wanted) {
+    if (auto* label = window->findChild<QLabel*>(name)) got[name] = label->text();
+    else if (auto* edit = window->findChild<QLineEdit*>(name)) got[name] = edit->text();
+    else if (auto* memo = window->findChild<QPlainTextEdit*>(name)) got[name] = memo->toPlainText();
+    else got[name] = QStringLiteral("<missing>");
+  }
+  return got;
+}
+
+// The one window a command opens for a list entry, and its texts.
+struct ShownCase {
+  const char* name;
+  QString select;      // the entry
+  const char* window;  // the window's object name
+  Texts texts;         // its texts, by control name
+};
+
+class CommandTest : public testing::FormTest {
+ protected:
+  void SetUp() override { Open(kFile); }
+
+  // Selects c.select and runs `command`, which must open the window c.window and no other;
+  // gives the texts of c.texts that the window showed before `close` closed it.
+  Texts ReadWindow(const std::function<void()>& command, const ShownCase& c,
+                   const std::function<void(QWidget*)>& close) {
+    Select(c.select);
+    Texts shown;
+    Answer().Then([&](QWidget* w) {
+      shown = TextsOf(w, c.texts);
+      close(w);
+    });
+    command();
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_EQ(Seen(), QStringList{c.window});
+    return shown;
+  }
+
+  std::string Dat() const { return dir.Read("info.dat"); }
+  std::string Bak() const { return dir.Read("info.bak"); }
+  bool HasBak() const { return dir.Exists("info.bak"); }
+
+  // What a completed Delete or Edit leaves: both files rewritten, the list changed and no
+  // entry selected.
+  void ExpectRewritten(const std::string& dat, const std::string& bak, const QStringList& rows) {
+    EXPECT_EQ(Dat(), dat);
+    EXPECT_EQ(Bak(), bak);
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(SelectedRow(), -1);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"info.bak", "info.dat"}));
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Add
+
+struct AddCase {
+  const char* name;
+  const char* option;  // the option chosen in "Add What?"
+  const char* dialog;  // the entry dialog that opens
+  Fill fill;
+  std::string appended;
+  QStringList rows;
+};
+
+const AddCase kAddCases[] = {
+    {"Person",
+     "RadioButton1",
+     "add",
+     {{"lastname1", "Baker"}, {"firstname1", "Ann"}, {"nick1", "Annie"}, {"dob1", "2 May"},
+      {"ws1", "ann.example.org"}, {"notes1", "two\nlines"}},
+     "!\xFF" "1\r\nBaker\r\nAnn\r\nAnnie\r\n\r\n\r\n2 May\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+     "\r\n\r\n\r\nann.example.org\r\ntwo\r\nlines\r\n",
+     {"Acme", "Baker, Ann  (Annie)", "Manuals", kSmithLabel}},
+    {"Company",
+     "RadioButton2",
+     "add2",
+     {{"Name1", "Zeta Ltd"}, {"city1", QStringLiteral("M\u00FCnchen")}, {"ws1", "zeta.example.org"},
+      {"notes1", QStringLiteral("5 \u20AC a month")}},
+     "!\xFF" "2\r\nZeta Ltd\r\n\r\n\r\nM\xFCnchen\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+     "zeta.example.org\r\n"
+     "5 \x80 a month\r\n",
+     {"Acme", "Manuals", kSmithLabel, "Zeta Ltd"}},
+    {"Site",
+     "RadioButton3",
+     "add3",
+     {{"Name1", "Lexicon"}, {"Address1", "ftp://lexicon.example.org"}, {"notes1", "one"}},
+     "!\xFF" "3\r\nLexicon\r\nftp://lexicon.example.org\r\none\r\n",
+     {"Acme", "Lexicon", "Manuals", kSmithLabel}},
+    {"EmptyPerson", "RadioButton1", "add", {},
+     "!\xFF" "1\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+     "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n",
+     {"", "Acme", "Manuals", kSmithLabel}},
+    {"EmptyCompany", "RadioButton2", "add2", {},
+     "!\xFF" "2\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n",
+     {"", "Acme", "Manuals", kSmithLabel}},
+    {"EmptySite", "RadioButton3", "add3", {}, "!\xFF" "3\r\n\r\n\r\n\r\n",
+     {"", "Acme", "Manuals", kSmithLabel}},
+};
+
+class CommandAdd : public CommandTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(CommandAdd, AppendsTheRecordAndListsItsLabelAtItsPlace) {
+  const AddCase& c = GetParam();
+  Select("Manuals");
+  Answer()
+      .Then([&](QWidget* w) {
+        w->findChild<QRadioButton*>(c.option)->setChecked(true);
+        ClickButton(w, "SpeedButton1");
+      })
+      .Then(FillAndOk(c.fill));
+  form->SpeedButton1Click();
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(Seen(), (QStringList{"addwhat", c.dialog}));
+  EXPECT_EQ(Dat(), kFile + c.appended);
+  EXPECT_EQ(Rows(), c.rows);
+  EXPECT_EQ(SelectedText(), "Manuals");  // Add neither selects the new entry nor clears the old
+  EXPECT_FALSE(HasBak());
+  EXPECT_EQ(form->index().LabelCount(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandAdd, ::testing::ValuesIn(kAddCases), ByName());
+
+struct AddCancel {
+  const char* name;
+  std::function<void(ModalScript&)> answer;
+  QStringList seen;
+};
+
+class CommandAddCancel : public CommandTest, public ::testing::WithParamInterface<AddCancel> {};
+
+TEST_P(CommandAddCancel, ChangesNothing) {
+  Select("Acme");
+  GetParam().answer(Answer());
+  form->SpeedButton1Click();
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(Seen(), GetParam().seen);  // "Add What?" does not come back
+  EXPECT_EQ(Dat(), kFile);
+  EXPECT_EQ(Rows(), kRows);
+  EXPECT_EQ(SelectedText(), "Acme");
+  EXPECT_EQ(form->index().LabelCount(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CommandAddCancel,
+    ::testing::Values(
+        AddCancel{"ChooserCloseBox", [](ModalScript& s) { s.CloseBox(); }, {"addwhat"}},
+        AddCancel{"EntryCancel",
+                  [](ModalScript& s) {
+                    s.Then(Press("SpeedButton1")).Then([](QWidget* w) {
+                      FillIn(w, {{"lastname1", "Typed"}});
+                      ClickButton(w, "SpeedButton2");
+                    });
+                  },
+                  {"addwhat", "add"}},
+        AddCancel{"EntryCloseBox",
+                  [](ModalScript& s) {
+                    s.Then(Press("SpeedButton1")).Then([](QWidget* w) {
+                      FillIn(w, {{"lastname1", "Typed"}});
+                      w->close();
+                    });
+                  },
+                  {"addwhat", "add"}},
+        AddCancel{"SiteEntryCancel",
+                  [](ModalScript& s) {
+                    s.Then([](QWidget* w) {
+                       w->findChild<QRadioButton*>("RadioButton3")->setChecked(true);
+                       ClickButton(w, "SpeedButton1");
+                     })
+                        .Then(Press("SpeedButton2"));
+                  },
+                  {"addwhat", "add3"}}), ByName());
+
+TEST_F(CommandTest, AddWhatOpensWithAPersonCheckedEveryTime) {
+  // Whatever was chosen the time before, the chooser opens on "Add a Person".
+  for (const char* chosen : {"RadioButton3", "RadioButton2", "RadioButton1"}) {
+    SCOPED_TRACE(chosen);
+    QStringList checked;
+    Answer()
+        .Then([&](QWidget* w) {
+          for (auto* option : w->findChildren<QRadioButton*>())
+            if (option->isChecked()) checked << option->objectName();
+          w->findChild<QRadioButton*>(chosen)->setChecked(true);
+          ClickButton(w, "SpeedButton1");
+        })
+        .Then(Press("SpeedButton2"));
+    form->SpeedButton1Click();
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_EQ(checked, QStringList{"RadioButton1"});
+  }
+  EXPECT_EQ(Dat(), kFile);
+}
+
+TEST_F(CommandTest, AddWithTheContactFileGoneReportsItAndCreatesNone) {
+  std::filesystem::remove(dir / "info.dat");
+  BoxSeen box;
+  Answer()
+      .Then(Press("SpeedButton1"))
+      .Then(FillAndOk({{"lastname1", "Baker"}}))
+      .Then(ReadBox(&box));
+  form->SpeedButton1Click();
+  ExpectErrorBox(box, "File not found.");
+  EXPECT_TRUE(dir.Entries().empty());
+  EXPECT_EQ(Rows(), kRows);
+  EXPECT_EQ(form->index().LabelCount(), 3u);
+}
+
+TEST_F(CommandTest, AddedRecordIsListedAgainAfterARestart) {
+  Answer().Then(Press("SpeedButton1")).Then(FillAndOk({{"lastname1", "Baker"}, {"nick1", "B"}}));
+  form->SpeedButton1Click();
+  const QStringList rows = Rows();
+  ASSERT_TRUE(rows.contains("Baker  (B)"));
+  OpenWindow();
+  EXPECT_EQ(Rows(), rows);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nothing selected
+
+class CommandUnselected : public CommandTest, public ::testing::WithParamInterface<FormAction> {};
+
+TEST_P(CommandUnselected, ShowsNothingAndOpensNoFile) {
+  dir.Write("info.bak", kOldBackup);
+  FaultyFileSystem fs;
+  ScopedFileSystem scoped(&fs);
+  Answer().Then(Press("SpeedButton1")).Then(Press("SpeedButton1"));
+  GetParam().run(*form);
+  EXPECT_TRUE(Seen().isEmpty());
+  EXPECT_EQ(fs.calls(), 0);
+  EXPECT_EQ(Dat(), kFile);
+  EXPECT_EQ(Bak(), kOldBackup);
+  EXPECT_EQ(Rows(), kRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CommandUnselected,
+    ::testing::Values(FormAction{"Delete", [](TForm1& f) { f.SpeedButton2Click(); }},
+                      FormAction{"Edit", [](TForm1& f) { f.SpeedButton3Click(); }},
+                      FormAction{"View", [](TForm1& f) { f.SpeedButton4Click(); }},
+                      FormAction{"DoubleClick",
+                                 [](TForm1& f) { f.indexList()->doubleClicked({}); }}),
+    ByName());
+
+// ---------------------------------------------------------------------------------------------
+// Delete
+
+struct Refusal {
+  const char* name;
+  bool withBackup;  // whether an info.bak exists beforehand
+  bool closeBox;    // the close box instead of No
+};
+
+class CommandDeleteRefused : public CommandTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CommandDeleteRefused, ChangesNothingAndOpensNoFile) {
+  const Refusal& c = GetParam();
+  if (c.withBackup) dir.Write("info.bak", kOldBackup);
+  Select("Manuals");
+  FaultyFileSystem fs;
+  ScopedFileSystem scoped(&fs);
+  if (c.closeBox) Answer().CloseBox();
+  else Answer().Then(Press("SpeedButton2"));
+  form->SpeedButton2Click();
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(Seen(), QStringList{"confirm2"});
+  EXPECT_EQ(fs.calls(), 0);
+  EXPECT_EQ(Dat(), kFile);
+  EXPECT_EQ(HasBak(), c.withBackup);
+  if (c.withBackup) {
+    EXPECT_EQ(Bak(), kOldBackup);
+  }
+  EXPECT_EQ(Rows(), kRows);
+  EXPECT_EQ(SelectedText(), "Manuals");
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandDeleteRefused,
+                         ::testing::Values(Refusal{"No", false, false},
+                                           Refusal{"CloseBox", false, true},
+                                           Refusal{"NoWithBackup", true, false},
+                                           Refusal{"CloseBoxWithBackup", true, true}),
+                         ByName());
+
+struct DeleteCase {
+  const char* name;
+  std::string file;
+  QString select;
+  int nth;  // which of the entries with that text
+  std::string after;
+  QStringList rows;
+};
+
+// A second record labelled Acme, a Site, for the duplicate cases.
+const std::string kAcmeSite = Lines({"!\xFF" "3", "Acme", "acme.example.net", "the other Acme"});
+const std::string kBaker = Lines({"!\xFF" "1", "Baker", "", "", "", "", "", "", "", "", "", "", "",
+                                  "", "", "", "", "", "", "", ""});
+const std::string kDuplicates = kSmith + kAcme + kManuals + kBaker + kAcmeSite;
+
+const DeleteCase kDeleteCases[] = {
+    {"First", kFile, kSmithLabel, 0, kAcme + kManuals, {"Acme", "Manuals"}},
+    {"Middle", kFile, "Acme", 0, kSmith + kManuals, {"Manuals", kSmithLabel}},
+    {"Last", kFile, "Manuals", 0, kSmith + kAcme, {"Acme", kSmithLabel}},
+    {"Only", kAcme, "Acme", 0, "", {}},
+    {"FirstOfTwoAcmes", kDuplicates, "Acme", 0, kSmith + kManuals + kBaker + kAcmeSite,
+     {"Acme", "Baker", "Manuals", kSmithLabel}},
+    {"SecondOfTwoAcmes", kDuplicates, "Acme", 1, kSmith + kManuals + kBaker + kAcmeSite,
+     {"Acme", "Baker", "Manuals", kSmithLabel}},
+};
+
+class CommandDelete : public CommandTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(CommandDelete, YesRewritesBothFilesAndLeavesNothingSelected) {
+  const DeleteCase& c = GetParam();
+  Open(c.file);
+  Select(c.select, c.nth);
+  Answer().Then(Press("SpeedButton1"));
+  form->SpeedButton2Click();
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(Seen(), QStringList{"confirm2"});
+  ExpectRewritten(c.after, c.file, c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandDelete, ::testing::ValuesIn(kDeleteCases), ByName());
+
+TEST_F(CommandTest, AfterDeletingTheFirstAcmeTheSecondIsReachedAtItsNewPlace) {
+  Open(kDuplicates);
+  Select("Acme", 1);
+  Answer().Then(Press("SpeedButton1"));
+  form->SpeedButton2Click();
+  // The remaining Acme is the Site, now record 4: View must find it there.
+  const ShownCase site = {
+      "", "Acme", "info_3",
+      {{"name", "Acme."}, {"address", "acme.example.net."}, {"notes1", "the other Acme"}}};
+  EXPECT_EQ(ReadWindow([&] { form->SpeedButton4Click(); }, site, Press("SpeedButton1")),
+            site.texts);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit
+
+// What the entry dialog of each record shows.
+
+const ShownCase kStoredCases[] = {
+    {"Person", kSmithLabel, "add",
+     {{"lastname1", "Smith"}, {"firstname1", "John"}, {"nick1", "Jo"}, {"nick2", ""},
+      {"nick3", "Johnny"}, {"dob1", "1970-01-01"}, {"address1", "1 Main St"}, {"apt1", "4"},
+      {"city1", QStringLiteral("K\u00F6ln")}, {"state1", ""}, {"country1", "Germany"},
+      {"zip1", "50667"}, {"phone1", "555-0100"}, {"phone2", ""}, {"fax1", "555-0199"},
+      {"title1", "Engineer"}, {"company1", "Acme"}, {"email1", "john@example.org"},
+      {"ws1", "example.org/john"}, {"notes1", QStringLiteral("met at\nthe fair \u20AC \u0081")}}},
+    {"Company", "Acme", "add2",
+     {{"Name1", "Acme"}, {"address1", ""}, {"apt1", "12"}, {"city1", ""}, {"state1", "Texas"},
+      {"country1", ""}, {"zip1", "75001"}, {"phone1", ""}, {"phone2", "555-0123"}, {"fax1", ""},
+      {"email1", "info@acme.example.org"}, {"ws1", "acme.example.org"}, {"notes1", ""}}},
+    {"Site", "Manuals", "add3",
+     {{"Name1", "Manuals"}, {"Address1", "docs/index"}, {"notes1", "first line\nsecond line"}}},
+};
+
+class CommandEdit : public CommandTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(CommandEdit, OpensTheDialogOfTheKindFilledAndCancelChangesNothing) {
+  const ShownCase& c = GetParam();
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+    const Texts shown = ReadWindow([&] { form->SpeedButton3Click(); }, c, [&](QWidget* w) {
+      // Every field of the dialog is one that the record fills.
+      EXPECT_EQ(w->findChildren<QLineEdit*>().size() + 1, c.texts.size());
+      FillIn(w, {{"notes1", "typed, then dropped"}});
+      if (closeBox) w->close();
+      else ClickButton(w, "SpeedButton2");
+    });
+    EXPECT_EQ(shown, c.texts);
+    EXPECT_EQ(Dat(), kFile);
+    EXPECT_FALSE(HasBak());
+    EXPECT_EQ(Rows(), kRows);
+    EXPECT_EQ(SelectedText(), c.select);
+  }
+}
+
+TEST_P(CommandEdit, OkWithoutChangeRewritesTheSameBytes) {
+  const ShownCase& c = GetParam();
+  dir.Write("info.bak", kOldBackup);
+  Select(c.select);
+  Answer().Then(Press("SpeedButton1"));
+  form->SpeedButton3Click();
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(Seen(), QStringList{c.window});
+  ExpectRewritten(kFile, kFile, kRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandEdit, ::testing::ValuesIn(kStoredCases), ByName());
+
+// `bytes` with the first `from` replaced by `to`.
+std::string Replaced(std::string bytes, const std::string& from, const std::string& to) {
+  return bytes.replace(bytes.find(from), from.size(), to);
+}
+
+struct EditCase {
+  const char* name;
+  std::string file;
+  QString select;
+  int nth;  // which of the entries with that text
+  Fill fill;
+  std::string after;
+  QStringList rows;
+  ShownCase view;  // the edited record, viewed under its new label
+};
+
+const EditCase kEditCases[] = {
+    {"LastNameMovesTheEntry", kFile, kSmithLabel, 0, {{"lastname1", "Adams"}},
+     Replaced(kSmith, "Smith", "Adams") + kAcme + kManuals,
+     {"Acme", "Adams, John  (Jo)", "Manuals"},
+     {"", "Adams, John  (Jo)", "info_1", {{"Name1", "John Adams."}}}},
+    {"EmptiedNameGivesAnEmptyEntry", kFile, "Acme", 0, {{"Name1", ""}},
+     kSmith + Replaced(kAcme, "\r\nAcme\r\n", "\r\n\r\n") + kManuals,
+     {"", "Manuals", kSmithLabel},
+     {"", "", "info_2", {{"name", "."}, {"zip", "75001."}}}},
+    {"LastRecordOfTheFile", kFile, "Manuals", 0, {{"Name1", "Guides"}, {"notes1", ""}},
+     kSmith + kAcme + Lines({"!\xFF" "3", "Guides", "docs/index", ""}),
+     {"Acme", "Guides", kSmithLabel},
+     {"", "Guides", "info_3", {{"name", "Guides."}, {"notes1", ""}}}},
+    {"SecondOfTwoAcmesChangesTheFirst", kDuplicates, "Acme", 1, {{"Name1", "Acme Corp"}},
+     kSmith + Replaced(kAcme, "Acme", "Acme Corp") + kManuals + kBaker + kAcmeSite,
+     {"Acme", "Acme Corp", "Baker", "Manuals", kSmithLabel},
+     {"", "Acme Corp", "info_2", {{"name", "Acme Corp."}, {"zip", "75001."}}}},
+};
+
+class CommandEditLabel : public CommandTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(CommandEditLabel, RewritesTheRecordInPlaceAndListsItsNewLabel) {
+  const EditCase& c = GetParam();
+  Open(c.file);
+  Select(c.select, c.nth);
+  Answer().Then(FillAndOk(c.fill));
+  form->SpeedButton3Click();
+  EXPECT_EQ(Pending(), 0u);
+  ExpectRewritten(c.after, c.file, c.rows);
+  // The label table follows: the record is found again under its new label.
+  EXPECT_EQ(ReadWindow([&] { form->SpeedButton4Click(); }, c.view, Press("SpeedButton1")),
+            c.view.texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandEditLabel, ::testing::ValuesIn(kEditCases), ByName());
+
+// ---------------------------------------------------------------------------------------------
+// View
+
+// What the information window of each record shows.
+
+const ShownCase kViewCases[] = {
+    {"Person", kSmithLabel, "info_1",
+     {{"Name1", "John Smith."}, {"aka", "Jo, Johnny."}, {"dob", "1970-01-01."},
+      {"address", "1 Main St   Apt. # 4."}, {"cspc", QStringLiteral("K\u00F6ln, ?, Germany.")},
+      {"zip", "50667."}, {"phone", "555-0100."}, {"fax", "555-0199."}, {"job", "Engineer."},
+      {"company", "Acme."}, {"email", "john@example.org"}, {"website", "example.org/john"},
+      {"notes1", QStringLiteral("met at\nthe fair \u20AC \u0081")}}},
+    {"Company", "Acme", "info_2",
+     {{"name", "Acme."}, {"address", "   Apt. # 12."}, {"cspc", "?, Texas, ?."}, {"zip", "75001."},
+      {"phone", " or 555-0123."}, {"fax", ""}, {"email", "info@acme.example.org"},
+      {"website", "acme.example.org"}, {"notes1", ""}}},
+    {"Site", "Manuals", "info_3",
+     {{"name", "Manuals."}, {"address", "docs/index."}, {"notes1", "first line\nsecond line"}}},
+};
+
+class CommandView : public CommandTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(CommandView, ShowsTheRecordInTheWindowOfItsKind) {
+  const ShownCase& c = GetParam();
+  const auto ok = Press("SpeedButton1");
+  // By the View button, then by a double-click on the entry: the same window both times.
+  EXPECT_EQ(ReadWindow([&] { form->SpeedButton4Click(); }, c, ok), c.texts);
+  EXPECT_EQ(SelectedText(), c.select);
+  QListView* list = form->indexList();
+  EXPECT_EQ(ReadWindow([&] { list->doubleClicked(list->currentIndex()); }, c, ok), c.texts);
+  EXPECT_EQ(SelectedText(), c.select);
+  EXPECT_EQ(Dat(), kFile);
+  EXPECT_FALSE(HasBak());
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandView, ::testing::ValuesIn(kViewCases), ByName());
+
+TEST_F(CommandTest, RecordOfUnknownKindOpensNeitherViewNorEdit) {
+  const std::string unknown = Lines({"!\xFF" "7", "Strange", "x"});
+  Open(kAcme + unknown + kManuals);
+  ASSERT_EQ(Rows(), (QStringList{"", "Acme", "Manuals"}));
+  Select("");
+  FaultyFileSystem fs;
+  ScopedFileSystem scoped(&fs);
+  Answer().Then(Press("SpeedButton1")).Then(Press("SpeedButton1"));
+  form->SpeedButton4Click();
+  form->SpeedButton3Click();
+  EXPECT_TRUE(Seen().isEmpty());
+  EXPECT_GT(fs.calls(), 0);
+  EXPECT_TRUE(fs.openFds().empty());
+  EXPECT_EQ(Dat(), kAcme + unknown + kManuals);
+  EXPECT_FALSE(HasBak());
+  EXPECT_EQ(SelectedText(), "");
+  EXPECT_EQ(SelectedRow(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File failures: every file call of a command made to fail in turn.
+
+struct FaultCommand {
+  const char* name;
+  void (TForm1::*handler)();
+  const char* select;  // nullptr: nothing selected
+};
+
+const FaultCommand kFaultCommands[] = {
+    {"Add", &TForm1::SpeedButton1Click, nullptr},
+    {"Delete", &TForm1::SpeedButton2Click, "Acme"},
+    {"Edit", &TForm1::SpeedButton3Click, "Smith, John  (Jo)"},
+    {"View", &TForm1::SpeedButton4Click, "Manuals"},
+};
+
+// What Add types, and what Edit changes: the last name.
+const Fill kFaultFill = {{"lastname1", "Adams"}};
+
+// What one run of a command left.
+struct Outcome {
+  BoxSeen box;
+  QStringList seen;
+  std::string dat, bak;
+  QStringList rows;
+  QString selected;
+  std::vector<std::string> entries;
+  std::vector<int> openFds;
+  std::vector<std::string> log;
+  std::string failedCall;
+};
+
+struct FaultParam {
+  FaultCommand command;
+  testing::InjectedError error;
+};
+void PrintTo(const FaultParam& p, std::ostream* os) {
+  *os << p.command.name << ' ' << p.error.name;
+}
+
+std::vector<FaultParam> FaultParams() {
+  std::vector<FaultParam> params;
+  for (const FaultCommand& command : kFaultCommands)
+    for (const testing::InjectedError& error : testing::kInjectedErrors)
+      params.push_back({command, error});
+  return params;
+}
+
+class CommandFileFailure : public CommandTest, public ::testing::WithParamInterface<FaultParam> {
+ protected:
+  void SetUp() override {}
+
+  // A fresh directory and main window, with an earlier backup beside the file.
+  void Reset() {
+    form.reset();
+    for (const std::string& name : dir.Entries()) std::filesystem::remove_all(dir / name);
+    dir.Write("info.bak", kOldBackup);
+    Open(kFile);
+    if (const char* select = GetParam().command.select) Select(select);
+  }
+
+  // Runs the command once with `fs` in place and tells what it left.
+  Outcome Run(FaultyFileSystem& fs) {
+    Outcome out;
+    {
+      ScopedFileSystem scoped(&fs);
+      Respond(Answer(), &out.box, kFaultFill);
+      (form.get()->*GetParam().command.handler)();
+    }
+    out.seen = Seen();
+    out.dat = Dat();
+    out.bak = Bak();
+    out.rows = Rows();
+    out.selected = SelectedText();
+    out.entries = dir.Entries();
+    out.openFds = fs.openFds();
+    out.log = fs.log();
+    out.failedCall = fs.failed() ? fs.failedCall() : "";
+    return out;
+  }
+};
+
+TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
+  const auto& [command, error] = GetParam();
+  const std::vector<std::string> kEntries = {"info.bak", "info.dat"};
+
+  // A run without faults: the calls to fail in turn, and what success leaves.
+  Reset();
+  FaultyFileSystem clean;
+  const Outcome good = Run(clean);
+  ASSERT_FALSE(good.box.shown) << good.box.text.toStdString();
+  ASSERT_FALSE(good.log.empty());
+  // Failures up to the renaming of the new info.dat into place leave the old file; the
+  // backup is in place once the first rename (of info.bak) is done.
+  long firstRename = 0, lastRename = 0;
+  for (std::size_t i = 0; i < good.log.size(); ++i) {
+    if (good.log[i] != "Rename") continue;
+    if (!firstRename) firstRename = static_cast<long>(i + 1);
+    lastRename = static_cast<long>(i + 1);
+  }
+  if (!lastRename) firstRename = lastRename = static_cast<long>(good.log.size()) + 1;
+
+  for (long n = 1; n <= static_cast<long>(good.log.size()); ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " (" + good.log[n - 1] + ") fails");
+    Reset();
+    FaultyFileSystem fs;
+    fs.FailCall(n, error.err);
+    const Outcome bad = Run(fs);
+    ASSERT_EQ(bad.failedCall, good.log[n - 1]);
+    EXPECT_TRUE(bad.openFds.empty());
+    EXPECT_EQ(bad.entries, kEntries);  // no temporary file is left behind
+    if (bad.failedCall == "Unlink") {
+      // Only the removal of a temporary file left over from a killed run: nothing to report.
+      EXPECT_FALSE(bad.box.shown);
+      EXPECT_EQ(bad.dat, good.dat);
+      EXPECT_EQ(bad.rows, good.rows);
+      continue;
+    }
+    ExpectErrorBox(bad.box, QString::fromLatin1(error.userText));
+    EXPECT_EQ(bad.dat, n > lastRename ? good.dat : kFile);
+    EXPECT_EQ(bad.bak, n > firstRename ? kFile : kOldBackup);
+    EXPECT_EQ(bad.rows, kRows);
+    EXPECT_EQ(bad.selected, command.select ? command.select : "");
+    EXPECT_EQ(form->index().LabelCount(), 3u);
+
+    // The same command again, without faults, ends as a run without faults does. Where the
+    // new file was already in place, the command finds a file that no longer matches the
+    // list, says so and loads it again.
+    FaultyFileSystem none;
+    const Outcome next = Run(none);
+    EXPECT_EQ(next.dat, good.dat);
+    EXPECT_EQ(next.rows, good.rows);
+    EXPECT_EQ(next.entries, kEntries);
+    EXPECT_TRUE(next.openFds.empty());
+    if (n > lastRename) {
+      ASSERT_TRUE(next.box.shown);
+      EXPECT_TRUE(next.box.text.contains(kChangedText)) << next.box.text.toStdString();
+    } else {
+      EXPECT_FALSE(next.box.shown) << next.box.text.toStdString();
+      EXPECT_EQ(next.seen, good.seen);
+      EXPECT_EQ(next.bak, good.bak);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CommandFileFailure, ::testing::ValuesIn(FaultParams()),
+    [](const auto& info) {
+      return std::string(info.param.command.name) + "_" + info.param.error.name;
+    });
+
+// ---------------------------------------------------------------------------------------------
+// A contact file changed by another program after the start-up load.
+
+struct ChangeCase {
+  const char* name;
+  std::string changed;  // what the other program leaves in info.dat
+  QStringList rows;     // the list loaded again from it
+};
+
+const ChangeCase kChanges[] = {
+    {"RecordInsertedBefore", Lines({"!\xFF" "3", "Atlas", "maps", ""}) + kFile,
+     {"Acme", "Atlas", "Manuals", kSmithLabel}},
+    {"LabelChanged", kSmith + kAcme + Lines({"!\xFF" "3", "Handbooks", "docs/index", "first line"}),
+     {"Acme", "Handbooks", kSmithLabel}},
+};
+
+struct ChangedCommand {
+  const char* name;
+  void (TForm1::*handler)();
+  QStringList seen;  // the windows met: Delete still asks first
+};
+
+
+const ChangedCommand kChangedCommands[] = {
+    {"Delete", &TForm1::SpeedButton2Click, {"confirm2", ""}},
+    {"Edit", &TForm1::SpeedButton3Click, {""}},
+    {"View", &TForm1::SpeedButton4Click, {""}},
+};
+
+class CommandChangedFile
+    : public CommandTest,
+      public ::testing::WithParamInterface<std::tuple<ChangedCommand, ChangeCase>> {};
+
+TEST_P(CommandChangedFile, IsReportedNothingIsWrittenAndTheListIsLoadedAgain) {
+  const auto& [command, change] = GetParam();
+  dir.Write("info.bak", kOldBackup);
+  Select("Manuals");
+  dir.Write("info.dat", change.changed);
+  BoxSeen box;
+  Respond(Answer(), &box);
+  (form.get()->*command.handler)();
+  EXPECT_EQ(Seen(), command.seen);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.title, "Tolvane");
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
+  EXPECT_TRUE(box.text.contains(kChangedText)) << box.text.toStdString();
+  EXPECT_EQ(Dat(), change.changed);
+  EXPECT_EQ(Bak(), kOldBackup);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"info.bak", "info.dat"}));
+  EXPECT_EQ(Rows(), change.rows);
+  EXPECT_EQ(form->index().LabelCount(), static_cast<std::size_t>(change.rows.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CommandChangedFile,
+    ::testing::Combine(::testing::ValuesIn(kChangedCommands), ::testing::ValuesIn(kChanges)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// The other program changes the file while the command's dialog waits for the user.
+class CommandChangedWhileAsking : public CommandTest,
+                                  public ::testing::WithParamInterface<ChangedCommand> {};
+
+TEST_P(CommandChangedWhileAsking, WritesNothing) {
+  const ChangedCommand& command = GetParam();
+  dir.Write("info.bak", kOldBackup);
+  Select("Manuals");
+  const ChangeCase& change = kChanges[0];
+  BoxSeen box;
+  Answer()
+      .Then([&](QWidget* w) {
+        dir.Write("info.dat", change.changed);
+        FillIn(w, w->objectName() == "add3" ? Fill{{"Name1", "Manuals 2"}} : Fill{});
+        ClickButton(w, "SpeedButton1");
+      })
+      .Then(ReadBox(&box));
+  (form.get()->*command.handler)();
+  EXPECT_EQ(Pending(), 0u);
+  ASSERT_TRUE(box.shown);
+  EXPECT_TRUE(box.text.contains(kChangedText)) << box.text.toStdString();
+  EXPECT_EQ(Dat(), change.changed);
+  EXPECT_EQ(Bak(), kOldBackup);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"info.bak", "info.dat"}));
+  EXPECT_EQ(Rows(), change.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandChangedWhileAsking,
+                         ::testing::Values(ChangedCommand{"Delete", &TForm1::SpeedButton2Click, {}},
+                                           ChangedCommand{"Edit", &TForm1::SpeedButton3Click, {}}),
+                         ByName());
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+class CommandStartUp : public testing::FormTest {};
+
+TEST_F(CommandStartUp, WithoutAContactFileCreatesAnEmptyOne) {
+  BoxSeen box;
+  Answer().Then(ReadBox(&box));
+  OpenWindow();
+  EXPECT_FALSE(box.shown) << box.text.toStdString();
+  EXPECT_TRUE(Seen().isEmpty());
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"info.dat"});
+  EXPECT_EQ(std::filesystem::file_size(dir / "info.dat"), 0u);
+  EXPECT_EQ(Rows(), QStringList());
+}
+
+TEST_F(CommandStartUp, LoadFailureIsShownAndTheRecordsReadBeforeItAreListed) {
+  // The second record's notes are longer than one read, so the third is never reached.
+  const std::string alpha = Lines({"!\xFF" "1", "Alpha", "", "", "", "", "", "", "", "", "", "",
+                                   "", "", "", "", "", "", "", "", ""});
+  const std::string beta = Lines({"!\xFF" "2", "Beta", "", "", "", "", "", "", "", "", "", "", "",
+                                  std::string(600 * 1024, 'n')});
+  const std::string gamma = Lines({"!\xFF" "3", "Gamma", "", ""});
+  dir.Write("info.dat", alpha + beta + gamma);
+
+  long secondRead = 0;
+  {
+    FaultyFileSystem dry;
+    ScopedFileSystem scoped(&dry);
+    OpenWindow();
+    ASSERT_EQ(Rows(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    int reads = 0;
+    for (std::size_t i = 0; i < dry.log().size() && !secondRead; ++i)
+      if (dry.log()[i] == "Read" && ++reads == 2) secondRead = static_cast<long>(i + 1);
+    form.reset();
+  }
+  ASSERT_GT(secondRead, 0);
+
+  FaultyFileSystem fs;
+  fs.FailCall(secondRead, EIO);
+  ScopedFileSystem scoped(&fs);
+  BoxSeen box;
+  Answer().Then(ReadBox(&box));
+  OpenWindow();
+  EXPECT_EQ(Seen(), QStringList{""});
+  ExpectErrorBox(box, "I/O error 5.");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Rows(), (QStringList{"Alpha", "Beta"}));
+  EXPECT_TRUE(fs.openFds().empty());
+  EXPECT_EQ(dir.Read("info.dat"), alpha + beta + gamma);
+}
+
+TEST_F(CommandStartUp, DirectoryNamedInfoDatIsReportedAndTheListIsEmpty) {
+  std::filesystem::create_directory(dir / "info.dat");
+  BoxSeen box;
+  Answer().Then(ReadBox(&box));
+  OpenWindow();
+  ExpectErrorBox(box, "I/O error " + QString::number(EISDIR) + ".");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Rows(), QStringList());
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "info.dat"));
+}
+
+}  // namespace
+}  // namespace tolvane
