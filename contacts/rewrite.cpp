@@ -55,7 +55,8 @@ void CopyToBackup(ContactFiles& files, const IndexCheck& check) {
       Check(dat.CopyToMarkerLine(bak, found));
     }
     if (!matches || count != check.count) throw IndexMismatch();
-    Check(bak.OpenRead());  // puts the copy in place of the old backup first
+    Check(dat.CheckReplaceable());  // an info.dat that cannot be replaced keeps the old backup
+    Check(bak.OpenRead());          // puts the copy in place of the old backup first
     Check(dat.OpenReplace());
   });
 }

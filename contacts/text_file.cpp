@@ -131,23 +131,38 @@ int TextFile::OpenAppend() {
   return 0;
 }
 
-int TextFile::OpenReplace() {
-  if (const int code = Close()) return code;
+int TextFile::FindReplaceTarget(std::string& target, FileInfo& info, bool& exists) const {
   std::string real;
   if (const int r = Fs().Resolve(path_, &real); r == 0) {
-    target_ = real;
+    target = real;
   } else if (r == -ENOENT) {
-    target_ = path_;  // no file yet: Close creates it
+    target = path_;  // no file yet: Close creates it
   } else {
     return -r;
   }
-  FileInfo info;
-  const int st = Fs().StatPath(target_, &info);
+  const int st = Fs().StatPath(target, &info);
   if (st < 0 && st != -ENOENT) return -st;
-  const bool exists = st == 0;
-  if (exists) {
-    if (const int r = Fs().CanWrite(target_); r < 0) return -r;
-  }
+  exists = st == 0;
+  if (!exists) return 0;
+  // Only a plain file is put in place of: never a directory, nor a device behind a link.
+  if (info.directory) return EISDIR;
+  if (!info.regular) return EACCES;
+  const int r = Fs().CanWrite(target);
+  return r < 0 ? -r : 0;
+}
+
+int TextFile::CheckReplaceable() const {
+  std::string target;
+  FileInfo info;
+  bool exists = false;
+  return FindReplaceTarget(target, info, exists);
+}
+
+int TextFile::OpenReplace() {
+  if (const int code = Close()) return code;
+  FileInfo info;
+  bool exists = false;
+  if (const int code = FindReplaceTarget(target_, info, exists)) return code;
   temp_ = target_ + ".tmp";
   Fs().Unlink(temp_);  // left over from a run that was killed; it holds nothing of value
   const unsigned perm = exists ? info.mode : 0666;

@@ -17,6 +17,8 @@
 
 namespace tolvane {
 
+struct FileInfo;
+
 class TextFile {
  public:
   enum class Mode { Closed, Reading, Writing, Appending, Replacing };
@@ -43,6 +45,9 @@ class TextFile {
   // symbolic link) and put in its place by Close, keeping the file's permission bits. Until
   // then the file is untouched, and Abandon leaves it so.
   int OpenReplace();
+  // Whether OpenReplace could put new contents in place of the bound file (it exists and may be
+  // written, or it does not exist yet); nothing is opened or changed.
+  int CheckReplaceable() const;
 
   // Skips lines up to the next line that passes the marker-line test, which is then the next
   // line read; `found` is false when the end of the file comes first.
@@ -64,6 +69,7 @@ class TextFile {
 
  private:
   int OpenFd(const std::string& path, int flags, unsigned perm);
+  int FindReplaceTarget(std::string& target, FileInfo& info, bool& exists) const;
   int Fill();
   bool MoreToRead() const { return !stopped_ && remaining_ > 0; }
   // Makes at least two bytes ready after begin_ when the file has them.
