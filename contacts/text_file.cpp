@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 
@@ -21,6 +22,20 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+// Makes a rename or a removal in `dir` lasting.
+int SyncDirectory(const std::string& dir) {
+  const int fd = Fs().Open(dir, O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return -fd;
+  const int synced = Fs().Sync(fd);
+  const int closed = Fs().Close(fd);
+  if (synced < 0) return -synced;
+  return closed < 0 ? -closed : 0;
+}
+
+// An append that a crash interrupts is undone at the next start from this note beside the
+// file: the file's old length, where the append began, and the old bytes from there.
+std::string UndoPathOf(const std::string& path) { return path + ".undo"; }
 
 // Reads up to n bytes, fewer only at the end of the file.
 long ReadFully(int fd, char* buf, std::size_t n) {
@@ -68,6 +83,7 @@ int TextFile::OpenFd(const std::string& path, int flags, unsigned perm) {
   out_.clear();
   written_ = 0;
   touched_ = false;
+  undoNote_ = false;
   return 0;
 }
 
@@ -370,6 +386,9 @@ int TextFile::Append(const char* data, std::size_t n) {
 
 int TextFile::Flush() {
   if (out_.empty()) return 0;
+  if (mode_ == Mode::Appending && !touched_) {
+    if (const int err = WriteUndoNote()) return err;
+  }
   touched_ = true;
   const int err = WriteFully(fd_, out_.data(), out_.size());
   if (!err) written_ += static_cast<std::int64_t>(out_.size());
@@ -395,13 +414,7 @@ int TextFile::CloseReplace() {
   if (const int r = Fs().Close(fd); r < 0) return -r;
   if (const int r = Fs().Rename(temp_, target_); r < 0) return -r;
   temp_.clear();  // the new file is in place: nothing is left to undo
-  // The rename is lasting once the directory is on disk too.
-  const int dir = Fs().Open(DirectoryOf(target_), O_RDONLY | O_DIRECTORY, 0);
-  if (dir < 0) return -dir;
-  const int synced = Fs().Sync(dir);
-  const int closed = Fs().Close(dir);
-  if (synced < 0) return -synced;
-  return closed < 0 ? -closed : 0;
+  return SyncDirectory(DirectoryOf(target_));
 }
 
 int TextFile::Close() {
@@ -431,7 +444,78 @@ int TextFile::Close() {
       return -r;
     }
   }
+  if (appended) {
+    // The new bytes are on disk; once the undo note is gone, they stay.
+    if (const int err = DropUndoNote()) {
+      undoNote_ = true;
+      UndoClosedAppend();
+      return err;
+    }
+  }
   return 0;
+}
+
+int TextFile::WriteUndoNote() {
+  const std::string note = std::to_string(oldSize_) + " " + std::to_string(appendAt_) + "\n" + oldTail_;
+  const std::string path = UndoPathOf(path_);
+  const int fd = Fs().Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return -fd;
+  int err = WriteFully(fd, note.data(), note.size());
+  if (!err) {
+    if (const int r = Fs().Sync(fd); r < 0) err = -r;
+  }
+  if (const int r = Fs().Close(fd); r < 0 && !err) err = -r;
+  if (!err) err = SyncDirectory(DirectoryOf(path));
+  if (err) Fs().Unlink(path);
+  else undoNote_ = true;
+  return err;
+}
+
+int TextFile::DropUndoNote() {
+  if (!undoNote_) return 0;
+  undoNote_ = false;
+  const std::string path = UndoPathOf(path_);
+  if (const int r = Fs().Unlink(path); r < 0) return -r;
+  return SyncDirectory(DirectoryOf(path));
+}
+
+int TextFile::RecoverAppend() {
+  const std::string undo = UndoPathOf(path_);
+  int fd = Fs().Open(undo, O_RDONLY, 0);
+  if (fd == -ENOENT) return 0;
+  if (fd < 0) return -fd;
+  std::string note(4096, '\0');
+  const long got = ReadFully(fd, note.data(), note.size());
+  Fs().Close(fd);
+  if (got < 0) return static_cast<int>(-got);
+  note.resize(static_cast<std::size_t>(got));
+  long long size = -1, at = -1;
+  int used = 0;
+  const bool whole = std::sscanf(note.c_str(), "%lld %lld\n%n", &size, &at, &used) == 2 && used > 0 &&
+                     at >= 0 && size >= at && note.size() - static_cast<std::size_t>(used) ==
+                                                    static_cast<std::size_t>(size - at);
+  // A note cut short was being written when the run ended: the file was not touched yet.
+  if (whole) {
+    fd = Fs().Open(path_, O_WRONLY, 0);
+    if (fd >= 0) {
+      int err = 0;
+      if (const auto r = Fs().Seek(fd, at, SEEK_SET); r < 0) err = static_cast<int>(-r);
+      if (!err) err = WriteFully(fd, note.data() + used, note.size() - static_cast<std::size_t>(used));
+      if (!err) {
+        if (const int r = Fs().Truncate(fd, size); r < 0) err = -r;
+      }
+      if (!err) {
+        if (const int r = Fs().Sync(fd); r < 0) err = -r;
+      }
+      const int closed = Fs().Close(fd);
+      if (!err && closed < 0) err = -closed;
+      if (err) return err;
+    } else if (fd != -ENOENT) {
+      return -fd;
+    }
+  }
+  undoNote_ = true;
+  return DropUndoNote();
 }
 
 void TextFile::UndoClosedAppend() {
@@ -448,6 +532,8 @@ void TextFile::RestoreAppended() {
   // Only the bytes from the cut on can have changed: put them back and the old length.
   if (Fs().Seek(fd_, appendAt_, SEEK_SET) >= 0) WriteFully(fd_, oldTail_.data(), oldTail_.size());
   Fs().Truncate(fd_, oldSize_);
+  Fs().Sync(fd_);
+  DropUndoNote();
 }
 
 void TextFile::Abandon() {

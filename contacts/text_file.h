@@ -41,6 +41,9 @@ class TextFile {
   // is cut before the first one found there; writing starts at the end. If the last line has
   // no line end, CR LF is written first, so the new lines start on a line of their own.
   int OpenAppend();
+  // Puts back what an append that was interrupted by a crash or a kill had written, so the
+  // file holds exactly its bytes from before that append. Does nothing after a whole append.
+  int RecoverAppend();
   // New contents for the file, written to a temporary file beside it (beside the target of a
   // symbolic link) and put in its place by Close, keeping the file's permission bits. Until
   // then the file is untouched, and Abandon leaves it so.
@@ -85,6 +88,8 @@ class TextFile {
   int CloseReplace();
   void RestoreAppended();
   void UndoClosedAppend();
+  int WriteUndoNote();
+  int DropUndoNote();
   void Release();
 
   std::string path_;
@@ -102,6 +107,7 @@ class TextFile {
   std::string out_;
   std::int64_t written_ = 0;    // bytes that reached the file since the open
   bool touched_ = false;        // a write to the file was tried
+  bool undoNote_ = false;       // the note that undoes this append is on disk
 
   // Appending: the file's length and the bytes from the cut on, to undo a failed append.
   std::int64_t appendAt_ = 0, oldSize_ = 0;

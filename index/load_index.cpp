@@ -13,6 +13,7 @@ void LoadIndex(ContactFiles& files, ContactIndex& index) {
   index.BeginLoad();
   try {
     dat.Bind(files.DataPath());
+    Check(dat.RecoverAppend());
     int code = dat.OpenRead();
     if (code == ENOENT) {  // no contact file yet: start an empty one
       code = dat.OpenWrite();

@@ -241,11 +241,11 @@ struct OpenFailure {
 void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
 
 const OpenFailure kOpenFailures[] = {
-    {"ExistingFileTooManyOpen", true, 1, EMFILE, "Too many open files.", {"info.dat"}},
-    {"MissingFileOpenDenied", false, 1, EACCES, "File access denied.", {}},
-    {"MissingFileCannotBeCreated", false, 2, EROFS, "File access denied.", {}},
-    {"MissingFileDiskFull", false, 2, ENOSPC, "Disk full.", {}},
-    {"CreatedFileCannotBeReopened", false, 3, EMFILE, "Too many open files.", {"info.dat"}},
+    {"ExistingFileTooManyOpen", true, 2, EMFILE, "Too many open files.", {"info.dat"}},
+    {"MissingFileOpenDenied", false, 2, EACCES, "File access denied.", {}},
+    {"MissingFileCannotBeCreated", false, 3, EROFS, "File access denied.", {}},
+    {"MissingFileDiskFull", false, 3, ENOSPC, "Disk full.", {}},
+    {"CreatedFileCannotBeReopened", false, 4, EMFILE, "Too many open files.", {"info.dat"}},
 };
 
 class OpenFails : public ::testing::TestWithParam<OpenFailure> {};

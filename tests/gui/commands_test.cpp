@@ -703,7 +703,7 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
     ASSERT_EQ(bad.failedCall, good.log[n - 1]);
     EXPECT_TRUE(bad.openFds.empty());
     EXPECT_EQ(bad.entries, kEntries);  // no temporary file is left behind
-    if (bad.failedCall == "Unlink") {
+    if (bad.failedCall == "Unlink" && std::string_view(command.name) != "Add") {
       // Only the removal of a temporary file left over from a killed run: nothing to report.
       EXPECT_FALSE(bad.box.shown);
       EXPECT_EQ(bad.dat, good.dat);
