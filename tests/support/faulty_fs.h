@@ -3,12 +3,22 @@
 // Nth call fail with a chosen error. Install it with ScopedFileSystem.
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "contacts/file_system.h"
 
 namespace tolvane::testing {
+
+// How many calls were made to fail in this process, told when it ends.
+struct InjectedFailures {
+  long count = 0;
+  ~InjectedFailures() {
+    if (count) std::fprintf(stderr, "file-system calls made to fail: %ld\n", count);
+  }
+};
+inline InjectedFailures injectedFailures;
 
 class FaultyFileSystem : public FileSystem {
  public:
@@ -79,6 +89,7 @@ class FaultyFileSystem : public FileSystem {
     ++calls_;
     log_.emplace_back(name);
     if (calls_ != failAt_) return false;
+    ++injectedFailures.count;
     failed_ = true;
     failedName_ = name;
     return true;
