@@ -4,6 +4,8 @@
 // by another program leaves behind, and the start-up load.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -598,15 +600,38 @@ TEST_F(CommandTest, RecordOfUnknownKindOpensNeitherViewNorEdit) {
 struct FaultCommand {
   const char* name;
   void (TForm1::*handler)();
-  const char* select;  // nullptr: nothing selected
+  bool selects;  // works on a selected entry
 };
 
 const FaultCommand kFaultCommands[] = {
-    {"Add", &TForm1::SpeedButton1Click, nullptr},
-    {"Delete", &TForm1::SpeedButton2Click, "Acme"},
-    {"Edit", &TForm1::SpeedButton3Click, "Smith, John  (Jo)"},
-    {"View", &TForm1::SpeedButton4Click, "Manuals"},
+    {"Add", &TForm1::SpeedButton1Click, false},
+    {"Delete", &TForm1::SpeedButton2Click, true},
+    {"Edit", &TForm1::SpeedButton3Click, true},
+    {"View", &TForm1::SpeedButton4Click, true},
 };
+
+// The contact files the failures are tried on, and the entries the commands work on there:
+// Delete, Edit (a Person, whose last name it changes) and View.
+struct FaultFixture {
+  const char* name;
+  std::string bytes;
+  std::array<const char*, 3> select;
+};
+
+const FaultFixture kFaultFixtures[] = {
+    {"SeveralKinds", kFile, {"Acme", "Smith, John  (Jo)", "Manuals"}},
+    {"OneRecord", kSmith, {"Smith, John  (Jo)", "Smith, John  (Jo)", "Smith, John  (Jo)"}},
+    {"LastLineWithoutLineEnd", kFile.substr(0, kFile.size() - 2),
+     {"Manuals", "Smith, John  (Jo)", "Manuals"}},
+    {"EndOfFileMark", kFile + "\x1A" "after the mark\r\n", {"Acme", "Smith, John  (Jo)", "Acme"}},
+    {"Empty", "", {nullptr, nullptr, nullptr}},
+};
+
+const char* SelectionFor(const FaultFixture& fixture, const FaultCommand& command) {
+  if (!command.selects) return nullptr;
+  const std::string_view name = command.name;
+  return fixture.select[name == "Delete" ? 0 : name == "Edit" ? 1 : 2];
+}
 
 // What Add types, and what Edit changes: the last name.
 const Fill kFaultFill = {{"lastname1", "Adams"}};
@@ -627,16 +652,18 @@ struct Outcome {
 struct FaultParam {
   FaultCommand command;
   testing::InjectedError error;
+  const FaultFixture* fixture;
 };
 void PrintTo(const FaultParam& p, std::ostream* os) {
-  *os << p.command.name << ' ' << p.error.name;
+  *os << p.command.name << ' ' << p.error.name << ' ' << p.fixture->name;
 }
 
 std::vector<FaultParam> FaultParams() {
   std::vector<FaultParam> params;
-  for (const FaultCommand& command : kFaultCommands)
-    for (const testing::InjectedError& error : testing::kInjectedErrors)
-      params.push_back({command, error});
+  for (const FaultFixture& fixture : kFaultFixtures)
+    for (const FaultCommand& command : kFaultCommands)
+      for (const testing::InjectedError& error : testing::kInjectedErrors)
+        if (!command.selects || fixture.select[0]) params.push_back({command, error, &fixture});
   return params;
 }
 
@@ -649,9 +676,14 @@ class CommandFileFailure : public CommandTest, public ::testing::WithParamInterf
     form.reset();
     for (const std::string& name : dir.Entries()) std::filesystem::remove_all(dir / name);
     dir.Write("info.bak", kOldBackup);
-    Open(kFile);
-    if (const char* select = GetParam().command.select) Select(select);
+    Open(GetParam().fixture->bytes);
+    if (const char* select = SelectionFor(*GetParam().fixture, GetParam().command)) Select(select);
+    loadedRows = Rows();
+    loadedCount = form->index().LabelCount();
   }
+
+  QStringList loadedRows;
+  std::size_t loadedCount = 0;
 
   // Runs the command once with `fs` in place and tells what it left.
   Outcome Run(FaultyFileSystem& fs) {
@@ -675,7 +707,8 @@ class CommandFileFailure : public CommandTest, public ::testing::WithParamInterf
 };
 
 TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
-  const auto& [command, error] = GetParam();
+  const auto& [command, error, fixture] = GetParam();
+  (void)fixture;
   const std::vector<std::string> kEntries = {"info.bak", "info.dat"};
 
   // A run without faults: the calls to fail in turn, and what success leaves.
@@ -710,12 +743,16 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
       EXPECT_EQ(bad.rows, good.rows);
       continue;
     }
+    const std::string& before = GetParam().fixture->bytes;
     ExpectErrorBox(bad.box, QString::fromLatin1(error.userText));
-    EXPECT_EQ(bad.dat, n > lastRename ? good.dat : kFile);
-    EXPECT_EQ(bad.bak, n > firstRename ? kFile : kOldBackup);
-    EXPECT_EQ(bad.rows, kRows);
-    EXPECT_EQ(bad.selected, command.select ? command.select : "");
-    EXPECT_EQ(form->index().LabelCount(), 3u);
+    EXPECT_EQ(bad.dat, n > lastRename ? good.dat : before);
+    // info.bak: the old backup, or the copy of info.dat (as its lines read) once it is in place.
+    if (n <= firstRename) EXPECT_EQ(bad.bak, kOldBackup);
+    else EXPECT_EQ(bad.bak, good.bak);
+    EXPECT_EQ(bad.rows, loadedRows);
+    const char* selected = SelectionFor(*GetParam().fixture, command);
+    EXPECT_EQ(bad.selected, selected ? selected : "");
+    EXPECT_EQ(form->index().LabelCount(), loadedCount);
 
     // The same command again, without faults, ends as a run without faults does. Where the
     // new file was already in place, the command finds a file that no longer matches the
@@ -740,7 +777,61 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     , CommandFileFailure, ::testing::ValuesIn(FaultParams()),
     [](const auto& info) {
-      return std::string(info.param.command.name) + "_" + info.param.error.name;
+      return std::string(info.param.command.name) + "_" + info.param.error.name + "_" +
+             info.param.fixture->name;
+    });
+
+// The start-up load with each of its file-system calls failing in turn: the error box gives
+// the failure's message, info.dat is as it was, the list holds records of the file (those
+// read before the failure), nothing stays open, and the next start loads the whole file.
+class StartUpFileFailure
+    : public CommandTest,
+      public ::testing::WithParamInterface<std::tuple<const FaultFixture*, testing::InjectedError>> {
+ protected:
+  void SetUp() override {}
+};
+
+TEST_P(StartUpFileFailure, ShowsTheErrorAndOpensWithWhatWasRead) {
+  const auto& [fixture, error] = GetParam();
+  dir.Write("info.dat", fixture->bytes);
+  FaultyFileSystem clean;
+  {
+    ScopedFileSystem scoped(&clean);
+    OpenWindow();
+  }
+  const QStringList allRows = Rows();
+  const long calls = clean.calls();
+  ASSERT_GT(calls, 0);
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " (" + clean.log()[n - 1] + ") fails");
+    form.reset();
+    FaultyFileSystem fs;
+    fs.FailCall(n, error.err);
+    BoxSeen box;
+    Respond(Answer(), &box);
+    {
+      ScopedFileSystem scoped(&fs);
+      OpenWindow();
+    }
+    ExpectErrorBox(box, QString::fromLatin1(error.userText));
+    EXPECT_EQ(Dat(), fixture->bytes);
+    EXPECT_TRUE(fs.openFds().empty());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"info.dat"});
+    for (const QString& row : Rows()) EXPECT_TRUE(allRows.contains(row)) << row.toStdString();
+    EXPECT_LE(Rows().size(), allRows.size());
+  }
+  form.reset();
+  OpenWindow();
+  EXPECT_EQ(Rows(), allRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StartUpFileFailure,
+    ::testing::Combine(::testing::Values(&kFaultFixtures[0], &kFaultFixtures[2], &kFaultFixtures[3],
+                                         &kFaultFixtures[4]),
+                       ::testing::ValuesIn(testing::kInjectedErrors)),
+    [](const auto& info) {
+      return std::string("Load_") + std::get<1>(info.param).name + "_" + std::get<0>(info.param)->name;
     });
 
 // ---------------------------------------------------------------------------------------------
