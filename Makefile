@@ -24,6 +24,7 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $$(nproc)
+	./scripts/test-sanitized
 
 # The Debian package, tolvane_VERSION_ARCH.deb in the build folder.
 package: build

@@ -269,8 +269,13 @@ int TextFile::SkipToMarkerLine(bool& found) {
   for (;;) {
     // begin_ is the start of a line.
     if (const int code = Ready2()) return code;
-    if (begin_ == end_ || MarkerAtBegin()) {
-      found = begin_ < end_;
+    if (end_ - begin_ < 2) {  // nothing left, or a last line of one byte: no marker line
+      begin_ = end_;
+      found = false;
+      return 0;
+    }
+    if (MarkerAtBegin()) {
+      found = true;
       return 0;
     }
     // A marker line starts after a CR, or after the LF of a CR LF. The byte 0xFF is rare in

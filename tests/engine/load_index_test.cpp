@@ -408,3 +408,40 @@ TEST(LoadIndex, FailureAtEveryCallKeepsRecordsReadBeforeIt) {
 
 }  // namespace
 }  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// A last line of a single byte, with no line end, holds no marker line: every reader stops
+// there, within the bytes it has read.
+TEST(LoadIndexShortLastLine, OneByteAtTheEndIsReadSafely) {
+  const std::string site = "!\xFF" "3\r\nManuals\r\ndocs/index\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t records;
+  };
+  const Case cases[] = {
+      {"OneByte", "x", 0},
+      {"CrAlone", "\r", 0},
+      {"AfterARecord", site + "x", 1},
+      {"BeforeTheEndMark", site + "x\x1A!\xFF" "3\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    dir.Write("info.dat", c.bytes);
+    ContactFiles files(dir.path());
+    ContactIndex index;
+    LoadIndex(files, index);
+    EXPECT_EQ(index.LabelCount(), c.records);
+    if (c.records) {
+      EXPECT_EQ(LocateRecord(files, 1), "3");
+      files.dat.Abandon();
+    }
+    EXPECT_THROW(LocateRecord(files, c.records + 1), IndexMismatch);
+  }
+}
+
+}  // namespace
+}  // namespace tolvane
