@@ -42,20 +42,12 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-namespace {
-
-// The order of the list: without regard to case, then by exact bytes, then by ordinal.
-bool LabelBefore(std::string_view x, std::uint32_t a, std::string_view y, std::uint32_t b) {
+bool SortedIndex::Before(std::uint32_t a, std::uint32_t b) const {
+  const std::string_view x = table_.Label(a), y = table_.Label(b);
   if (x == y) return a < b;  // the same label twice, common among names
   if (const int c = CompareNoCase(x, y)) return c < 0;
   if (const int c = x.compare(y)) return c < 0;
   return a < b;
-}
-
-}  // namespace
-
-bool SortedIndex::Before(std::uint32_t a, std::uint32_t b) const {
-  return LabelBefore(table_.Label(a), a, table_.Label(b), b);
 }
 
 std::size_t SortedIndex::PositionOf(std::size_t k) const {
@@ -138,20 +130,15 @@ void SortInParallel(std::vector<T>& items, Less less) {
 }
 
 void SortedIndex::Rebuild() {
-  // Each entry carries its label, so that comparing two of them reads no table.
   struct Entry {
     SortKey key;
-    std::string_view label;
     std::uint32_t ordinal;
   };
   std::vector<Entry> entries;
   entries.reserve(table_.Count());
-  for (std::uint32_t k = 1; k <= table_.Count(); ++k) {
-    const std::string_view label = table_.Label(k);
-    entries.push_back({SortKey(label), label, k});
-  }
-  SortInParallel(entries, [](const Entry& a, const Entry& b) {
-    return a.key != b.key ? a.key < b.key : LabelBefore(a.label, a.ordinal, b.label, b.ordinal);
+  for (std::uint32_t k = 1; k <= table_.Count(); ++k) entries.push_back({SortKey(table_.Label(k)), k});
+  SortInParallel(entries, [this](const Entry& a, const Entry& b) {
+    return a.key != b.key ? a.key < b.key : Before(a.ordinal, b.ordinal);
   });
   order_.resize(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) order_[i] = entries[i].ordinal;
