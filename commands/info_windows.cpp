@@ -57,10 +57,14 @@ std::vector<ControlSpec> ControlsOf(const InfoLayout& layout, const std::vector<
 }  // namespace
 
 InfoWindow::InfoWindow(QWidget* owner, const InfoLayout& layout, const Record& record)
+    : InfoWindow(owner, layout, record, InfoRows(record)) {}
+
+InfoWindow::InfoWindow(QWidget* owner, const InfoLayout& layout, const Record& record,
+                       const std::vector<InfoRow>& rows)
     : ModalForm(owner,
                 {layout.objectName, "Information", layout.width, layout.height, {Face::SansSerif, 11}},
-                ControlsOf(layout, InfoRows(record))) {
-  for (const InfoRow& row : InfoRows(record)) {
+                ControlsOf(layout, rows)) {
+  for (const InfoRow& row : rows) {
     auto* value = Control<QLabel>(this, row.value);
     value->setText(FromAnsi(row.text));
     value->adjustSize();

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "commands/info_phrases.h"
 #include "commands/modal_form.h"
 #include "contacts/record_kind.h"
 
@@ -19,6 +20,10 @@ class InfoWindow : public ModalForm {
 
  protected:
   InfoWindow(QWidget* owner, const InfoLayout& layout, const Record& record);
+
+ private:
+  InfoWindow(QWidget* owner, const InfoLayout& layout, const Record& record,
+             const std::vector<InfoRow>& rows);
 };
 
 class Tinfo_1 : public InfoWindow {
