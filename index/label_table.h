@@ -24,7 +24,6 @@ class LabelTable {
   void Remove(std::size_t k) { labels_.erase(labels_.begin() + static_cast<std::ptrdiff_t>(k - 1)); }
   void Replace(std::size_t k, std::string label) { labels_[k - 1] = std::move(label); }
   void Clear() { labels_.clear(); }
-  void Reserve(std::size_t n) { labels_.reserve(n); }
 
  private:
   std::vector<std::string> labels_;
