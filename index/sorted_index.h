@@ -22,6 +22,7 @@ class SortedIndex {
 
   std::size_t Count() const { return order_.size(); }
   std::string_view Text(std::size_t pos) const { return table_.Label(order_[pos]); }
+  std::size_t OrdinalAt(std::size_t pos) const { return order_[pos]; }
   // The position of the entry of record k, or Count() when there is none.
   std::size_t PositionOf(std::size_t k) const;
   // The first position whose text starts with `prefix` without regard to case, or Count().
