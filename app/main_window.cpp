@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/error_box.h"
+#include "app/messages.h"
 #include "app/type_to_find.h"
 #include "commands/commands.h"
 #include "commands/form_layout.h"
@@ -35,10 +36,6 @@ constexpr ControlSpec kControls[] = {
 };
 
 constexpr int kRowHeight = 16;
-
-const char* const kChangedOutside =
-    "The contact file was changed outside Tolvane, so nothing was changed. The list has been "
-    "loaded again from the file.";
 
 // Every row of the list is one line of the same height.
 class RowDelegate : public QStyledItemDelegate {
@@ -88,7 +85,16 @@ void TForm1::Load() {
     LoadIndex(files_, index_);
   } catch (const FileError& error) {
     ShowErrorBox(this, QString::fromStdString(error.UserText()));
+  } catch (const FolderBusy&) {
+    ShowErrorBox(this, FolderBusyText());
+  } catch (const std::bad_alloc&) {
+    ShowErrorBox(this, OutOfMemoryText());
   }
+  ShowNotices();
+}
+
+void TForm1::ShowNotices() {
+  for (const Notice& notice : files_.TakeNotices()) ShowErrorBox(this, NoticeText(notice));
 }
 
 int TForm1::Selected() const {
@@ -105,8 +111,20 @@ void TForm1::Run(Command command) {
     ShowErrorBox(this, QString::fromStdString(error.UserText()));
   } catch (const IndexMismatch&) {
     Load();
-    ShowErrorBox(this, QString::fromLatin1(kChangedOutside));
+    ShowErrorBox(this, ChangedOutsideText());
+  } catch (const FolderBusy&) {
+    ShowErrorBox(this, FolderBusyText());
+  } catch (const std::bad_alloc&) {
+    // Every file operation undoes itself when it fails; the index may be behind the file.
+    files_.Abandon();
+    Load();
+    ShowErrorBox(this, OutOfMemoryText());
+  } catch (const std::exception& error) {
+    files_.Abandon();
+    Load();
+    ShowErrorBox(this, UnexpectedErrorText(error.what()));
   }
+  ShowNotices();
 }
 
 // Commands that leave the selection as it was.

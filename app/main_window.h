@@ -39,6 +39,8 @@ class TForm1 : public QWidget {
   template <typename Command>
   void Run(Command command);
   void Load();
+  // Tells the user of what the last command or load found besides its change.
+  void ShowNotices();
 
   ContactFiles& files_;
   ContactIndex index_;

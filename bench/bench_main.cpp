@@ -55,43 +55,17 @@ struct Options {
 
 // The operating system's file system with its Sync calls skipped, for the figures without
 // the flush to disk, or timed, for the flush itself.
-class SyncSwitch final : public FileSystem {
+class SyncSwitch final : public ForwardingFileSystem {
  public:
   bool skip = false;
   double syncSeconds = 0;
 
-  int Open(const std::string& path, int flags, unsigned mode) override {
-    return os().Open(path, flags, mode);
-  }
-  long Read(int fd, void* buf, std::size_t n) override { return os().Read(fd, buf, n); }
-  long Write(int fd, const void* buf, std::size_t n) override { return os().Write(fd, buf, n); }
-  std::int64_t Seek(int fd, std::int64_t offset, int whence) override {
-    return os().Seek(fd, offset, whence);
-  }
-  int Truncate(int fd, std::int64_t length) override { return os().Truncate(fd, length); }
   int Sync(int fd) override {
     if (skip) return 0;
     int r = 0;
-    syncSeconds += Seconds([&] { r = os().Sync(fd); });
+    syncSeconds += Seconds([&] { r = ForwardingFileSystem::Sync(fd); });
     return r;
   }
-  int Stat(int fd, FileInfo* info) override { return os().Stat(fd, info); }
-  int StatPath(const std::string& path, FileInfo* info) override {
-    return os().StatPath(path, info);
-  }
-  int Chmod(int fd, unsigned mode) override { return os().Chmod(fd, mode); }
-  int CanWrite(const std::string& path) override { return os().CanWrite(path); }
-  int Resolve(const std::string& path, std::string* real) override {
-    return os().Resolve(path, real);
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    return os().Rename(from, to);
-  }
-  int Unlink(const std::string& path) override { return os().Unlink(path); }
-  int Close(int fd) override { return os().Close(fd); }
-
- private:
-  static FileSystem& os() { return SystemFileSystem(); }
 };
 
 SyncSwitch syncSwitch;
@@ -291,11 +265,11 @@ class Bench {
     edited->fields.back() = "https://www.example.org/edited";
     edited->notes += "\r\nEdited by the benchmark.";
 
-    auto rewrite = [&](const std::function<void()>& writeBack) {
+    auto rewrite = [&](const std::function<void(Rewrite&)>& writeBack) {
       SyncAll();
       const double seconds = Seconds([&] {
-        CopyToBackup(*files_, index_->CheckFor(1));
-        writeBack();
+        Rewrite r = CopyToBackup(*files_, index_->CheckFor(1));
+        writeBack(r);
       });
       Restore();
       return seconds;
@@ -305,16 +279,15 @@ class Bench {
       return CopyThereAndBack();
     };
     syncSwitch.skip = true;
-    Compare("delete-first", [&] { return rewrite([&] { DeleteRecord(*files_, 1); }); }, copies);
+    Compare("delete-first", [&] { return rewrite([&](Rewrite& r) { r.DeleteRecord(1); }); }, copies);
     Compare(
-        "edit-first", [&] { return rewrite([&] { ReplaceRecord(*files_, 1, *edited); }); }, copies);
+        "edit-first", [&] { return rewrite([&](Rewrite& r) { r.ReplaceRecord(1, *edited); }); }, copies);
     syncSwitch.skip = false;
 
     Compare("flush", [&] {
       SyncAll();
       syncSwitch.syncSeconds = 0;
-      CopyToBackup(*files_, index_->CheckFor(1));
-      DeleteRecord(*files_, 1);
+      CopyToBackup(*files_, index_->CheckFor(1)).DeleteRecord(1);
       Restore();
       return syncSwitch.syncSeconds;
     }, [&] {

@@ -5,10 +5,7 @@
 #include "commands/entry_dialogs.h"
 #include "commands/info_windows.h"
 #include "commands/kind_chooser.h"
-#include "contacts/append_record.h"
-#include "contacts/rewrite.h"
-#include "index/fetch_record.h"
-#include "index/make_label.h"
+#include "index/entry_operations.h"
 
 namespace tolvane {
 
@@ -21,38 +18,32 @@ void AddCommand(const CommandContext& c) {
   }
   const auto dialog = MakeEntryDialog(kind, c.owner);
   if (dialog->exec() != QDialog::Accepted) return;
-  AppendRecord(c.files, dialog->record());
-  c.index.Added(MakeLabel(dialog->record()));
+  AddEntry(c.files, c.index, dialog->record());
 }
 
 bool DeleteCommand(const CommandContext& c) {
   if (c.selected < 0) return false;
   Tconfirm2 confirm(c.owner);
   if (confirm.exec() != QDialog::Accepted) return false;
-  const std::size_t k = c.index.FindOrdinal(c.selected);
-  CopyToBackup(c.files, c.index.CheckFor(k));
-  DeleteRecord(c.files, k);
-  c.index.Deleted(k);
+  DeleteEntry(c.files, c.index, c.index.FindOrdinal(c.selected));
   return true;
 }
 
 bool EditCommand(const CommandContext& c) {
   if (c.selected < 0) return false;
   const std::size_t k = c.index.FindOrdinal(c.selected);
-  const std::optional<Record> record = FetchRecord(c.files, c.index, k);
+  const std::optional<Record> record = FetchEntry(c.files, c.index, k);
   if (!record) return false;
   const auto dialog = MakeEntryDialog(record->kind, c.owner);
   dialog->SetRecord(*record);
   if (dialog->exec() != QDialog::Accepted) return false;
-  CopyToBackup(c.files, c.index.CheckFor(k));
-  ReplaceRecord(c.files, k, dialog->record());
-  c.index.Edited(k, MakeLabel(dialog->record()));
+  EditEntry(c.files, c.index, k, dialog->record());
   return true;
 }
 
 void ViewCommand(const CommandContext& c) {
   if (c.selected < 0) return;
-  const std::optional<Record> record = FetchRecord(c.files, c.index, c.index.FindOrdinal(c.selected));
+  const std::optional<Record> record = FetchEntry(c.files, c.index, c.index.FindOrdinal(c.selected));
   if (!record) return;
   MakeInfoWindow(*record, c.owner)->exec();
 }

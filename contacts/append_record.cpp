@@ -5,16 +5,21 @@
 
 namespace tolvane {
 
-void AppendRecord(ContactFiles& files, const Record& record) {
+WriteOutcome AppendRecord(ContactFiles& files, const Record& record) {
   RequireStorable(record);
   TextFile& dat = files.dat;
-  WithFiles(files, [&] {
+  return WithFiles(files, [&] {
     dat.Bind(files.DataPath());
     Check(dat.OpenAppend());
     Check(dat.WriteLine(MarkerLine(record.kind)));
     for (const std::string& value : record.fields) Check(dat.WriteLine(value));
     Check(dat.WriteLine(record.notes));
-    Check(dat.Close());
+    WriteOutcome outcome;
+    if (const int r = dat.Close()) {
+      if (!dat.changed()) throw FileError(r);
+      outcome.flushError = r;
+    }
+    return outcome;
   });
 }
 

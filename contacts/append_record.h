@@ -8,7 +8,8 @@ namespace tolvane {
 // Appends one record at the end of info.dat: its marker line, one line per field and the
 // notes followed by one line end. info.dat must exist. Throws StorageRefused, before anything
 // is opened, for text the file cannot hold, and FileError when a file operation fails; after
-// a failure the file holds exactly the bytes it held before.
-void AppendRecord(ContactFiles& files, const Record& record);
+// a failure the file holds exactly the bytes it held before. The caller holds the folder's
+// exclusive lock.
+WriteOutcome AppendRecord(ContactFiles& files, const Record& record);
 
 }  // namespace tolvane

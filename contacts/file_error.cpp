@@ -34,8 +34,10 @@ const char* HandleMessage(int n) {
 
 std::string FileErrorMessage(int code) {
   const int n = code < 0 ? -code : code;
-  const char* text = code < 0 ? HandleMessage(n) : SystemMessage(n);
-  return text ? text : "I/O error " + std::to_string(n);
+  const bool handle = n > kHandleError;
+  const int number = handle ? n - kHandleError : n;
+  const char* text = handle ? HandleMessage(number) : SystemMessage(number);
+  return text ? text : "I/O error " + std::to_string(number);
 }
 
 FileError::FileError(int code) : std::runtime_error(FileErrorMessage(code)), code_(code) {}

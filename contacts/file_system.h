@@ -1,20 +1,28 @@
 #pragma once
 // The one seam through which every byte of the program passes on its way to or from disk.
-// Each call returns a value >= 0 on success and -errno on failure, so that a test can put
-// its own FileSystem in place and make any single call fail with a chosen error.
+//
+// Error codes, here and in every layer above: a call returns a value >= 0 on success and
+// -errno on failure, so that a test can put its own FileSystem in place and make any single
+// call fail with a chosen error.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
 struct FileInfo {
   std::int64_t size = 0;
   unsigned mode = 0;      // permission bits (07777)
-  bool regular = false;   // a plain file, not a directory or a device
+  bool regular = false;   // a plain file, not a directory, a device, a FIFO or a socket
   bool directory = false;
+  bool symlink = false;   // only from StatLink
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t modifiedNs = 0;  // the modification time in nanoseconds since the epoch
 };
+
+enum class LockKind { Unlock, Shared, Exclusive };
 
 class FileSystem {
  public:
@@ -27,12 +35,42 @@ class FileSystem {
   virtual int Sync(int fd) = 0;
   virtual int Stat(int fd, FileInfo* info) = 0;
   virtual int StatPath(const std::string& path, FileInfo* info) = 0;  // follows links
+  virtual int StatLink(const std::string& path, FileInfo* info) = 0;  // the link itself
   virtual int Chmod(int fd, unsigned mode) = 0;
   virtual int CanWrite(const std::string& path) = 0;  // 0, or -EACCES and the like
   virtual int Resolve(const std::string& path, std::string* real) = 0;  // follows links
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Link(const std::string& from, const std::string& to) = 0;  // never replaces `to`
   virtual int Unlink(const std::string& path) = 0;
+  virtual int ListDirectory(const std::string& path, std::vector<std::string>* names) = 0;
+  // An open-file-description lock on the whole file, without waiting: -EAGAIN while another
+  // open file description holds a lock that conflicts.
+  virtual int Lock(int fd, LockKind kind) = 0;
   virtual int Close(int fd) = 0;
+};
+
+// Passes every call on to the operating system's file system: a base for wrappers that change
+// a few calls.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, unsigned mode) override;
+  long Read(int fd, void* buf, std::size_t n) override;
+  long Write(int fd, const void* buf, std::size_t n) override;
+  std::int64_t Seek(int fd, std::int64_t offset, int whence) override;
+  int Truncate(int fd, std::int64_t length) override;
+  int Sync(int fd) override;
+  int Stat(int fd, FileInfo* info) override;
+  int StatPath(const std::string& path, FileInfo* info) override;
+  int StatLink(const std::string& path, FileInfo* info) override;
+  int Chmod(int fd, unsigned mode) override;
+  int CanWrite(const std::string& path) override;
+  int Resolve(const std::string& path, std::string* real) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& from, const std::string& to) override;
+  int Unlink(const std::string& path) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+  int Lock(int fd, LockKind kind) override;
+  int Close(int fd) override;
 };
 
 // The file system in use: the operating system's, unless a test has put another in place.
@@ -41,5 +79,14 @@ FileSystem& Fs();
 FileSystem* SetFileSystem(FileSystem* fs);
 // The operating system's file system, for wrappers that pass calls on to it.
 FileSystem& SystemFileSystem();
+
+// Reads up to n bytes, fewer only at the end of the file: the count, or -errno.
+long ReadFully(int fd, char* buf, std::size_t n);
+// Writes all n bytes: 0, or -errno.
+int WriteFully(int fd, const char* data, std::size_t n);
+// Makes a rename, a link or a removal in the folder `dir` lasting: 0, or -errno.
+int SyncDirectory(const std::string& dir);
+// The folder part of a path: "." for a bare name.
+std::string DirectoryOf(const std::string& path);
 
 }  // namespace tolvane

@@ -21,9 +21,7 @@ void ReadHead(TextFile& in, std::string_view marker, RecordHead& head, TextFile*
     bool marks = false;
     Check(in.AtMarkerLine(marks));
     if (marks) break;
-    const std::string_view line = NextLine(in);
-    head.labels[i].assign(line);
-    if (copy) Check(copy->WriteLine(line));
+    Check(in.TakeLine(&head.labels[i], kLabelPartLimit, copy));
   }
 }
 
@@ -31,7 +29,8 @@ RecordHead HeadOf(char digit, std::span<const std::string> fields) {
   RecordHead head;
   head.digit = digit;
   const std::size_t wanted = std::min(LabelLinesOf(digit), fields.size());
-  for (std::size_t i = 0; i < wanted && !IsMarkerLine(fields[i]); ++i) head.labels[i] = fields[i];
+  for (std::size_t i = 0; i < wanted && !IsMarkerLine(fields[i]); ++i)
+    head.labels[i] = fields[i].substr(0, kLabelPartLimit);
   return head;
 }
 

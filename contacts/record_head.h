@@ -15,17 +15,22 @@
 
 namespace tolvane {
 
+// A label line keeps at most its first 4096 bytes, in the label and in memory: far more than
+// the list can show, and a bound for a hostile file whose name lines are megabytes long.
+inline constexpr std::size_t kLabelPartLimit = 4096;
+
 struct RecordHead {
   char digit = 0;                     // the marker line's third character, 0 when it has none
-  std::array<std::string, 3> labels;  // label lines in field order; unused ones stay empty
+  std::array<std::string, 3> labels;  // label lines in field order, each cut at kLabelPartLimit;
+                                      // unused ones stay empty
 };
 
 // The kind digit of a marker line, 0 when it has none.
 inline char DigitOf(std::string_view marker) { return marker.size() > 2 ? marker[2] : 0; }
 
-// Reads the head of the record whose marker line `marker` was just read from `in`, leaving a
-// marker line that ends the record early unread. Each label line read is also written to
-// `copy` when one is given. Throws FileError.
+// Reads the head of the record whose marker line `marker` (at least its first three bytes) was
+// just read from `in`, leaving a marker line that ends the record early unread. Each label
+// line read is also written whole to `copy` when one is given. Throws FileError.
 void ReadHead(TextFile& in, std::string_view marker, RecordHead& head, TextFile* copy = nullptr);
 // The head of a record of kind `digit` with these field values, as a reader of the file finds
 // it: a field line that passes the marker-line test ends the label lines.

@@ -1,23 +1,29 @@
 #pragma once
 // A sequential text file handle: open, read or write a line at a time, end test, close.
-// Every operation yields an error code (see file_error.h); 0 is success.
+// Every operation yields an error code (see file_error.h): 0, or negative for a failure.
 //
 // Line conventions: a line ends at CR, and an LF right after that CR belongs to the line end;
 // an LF alone is an ordinary character. The byte 0x1A marks the end of the file: nothing at or
 // after it is read. A line may be of any length, a last line without a line end is read like
 // any other, and reading at the end gives an empty line. Lines are written followed by CR LF.
 //
-// Reading covers the bytes the file held when it was opened. Output is buffered and reaches
-// the file when the buffer fills and at the latest when the handle is closed or opened again.
+// Reading covers the bytes the file held when it was opened. Only a plain file is read or
+// written: a FIFO, a socket or a device is refused with -EACCES, a directory with -EISDIR, and
+// no open waits. Output is buffered and reaches the file when the buffer fills and at the
+// latest when the handle is closed or opened again. The walks that copy or skip lines hold a
+// bounded part of a line at a time, however long it is; only ReadLine and NextLine hold a
+// whole line.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tolvane {
+#include "contacts/append_journal.h"
+#include "contacts/atomic_replace.h"
+#include "contacts/file_system.h"
 
-struct FileInfo;
+namespace tolvane {
 
 class TextFile {
  public:
@@ -37,20 +43,19 @@ class TextFile {
   // Each open closes the handle first if it is open, writing out what it has buffered.
   int OpenRead();    // the file must exist; reading starts at its first byte
   int OpenWrite();   // the file is created, or emptied if it exists
+  int OpenCreate();  // a new, empty file; fails if anything of that name exists, links too
   // The file must exist. The last 128 bytes are searched for the end-of-file mark and the file
   // is cut before the first one found there; writing starts at the end. If the last line has
-  // no line end, CR LF is written first, so the new lines start on a line of their own.
+  // no line end, CR LF is written first, so the new lines start on a line of their own. The
+  // lines are written by Close, in one append that a crash cannot leave half done
+  // (append_journal.h).
   int OpenAppend();
-  // Puts back what an append that was interrupted by a crash or a kill had written, so the
-  // file holds exactly its bytes from before that append. Does nothing after a whole append.
-  int RecoverAppend();
-  // New contents for the file, written to a temporary file beside it (beside the target of a
-  // symbolic link) and put in its place by Close, keeping the file's permission bits. Until
-  // then the file is untouched, and Abandon leaves it so.
+  // New contents for the file, written beside it and put in its place by Close
+  // (atomic_replace.h). Until then the file is untouched, and Abandon leaves it so.
   int OpenReplace();
   // Whether OpenReplace could put new contents in place of the bound file (it exists and may be
   // written, or it does not exist yet); nothing is opened or changed.
-  int CheckReplaceable() const;
+  int CheckReplaceable() const { return AtomicReplace::CheckReplaceable(path_); }
 
   // Skips lines up to the next line that passes the marker-line test, which is then the next
   // line read; `found` is false when the end of the file comes first.
@@ -59,6 +64,9 @@ class TextFile {
   int CopyToMarkerLine(TextFile& out, bool& found);
   // Whether the next line passes the marker-line test (false at the end).
   int AtMarkerLine(bool& marker);
+  // Reads one line in pieces: its first `limit` bytes are appended to `keep` when one is
+  // given, and the whole line is written to `copy` when one is given, as WriteLine would.
+  int TakeLine(std::string* keep, std::size_t limit, TextFile* copy);
 
   int ReadLine(std::string& line);
   // Like ReadLine, but gives a view into the handle's buffer, valid until the next call.
@@ -67,12 +75,18 @@ class TextFile {
   int WriteLine(std::string_view text);
   int Close();
   // For failure paths: closes without writing out, and undoes what the open was for: an
-  // append puts back the file's old bytes, a replace removes its temporary file.
+  // append writes nothing, a replace removes its temporary file.
   void Abandon();
+
+  // What the file was when it was opened for reading, or what it is after a Close that
+  // appended or replaced it: device, inode, size and modification time.
+  const FileInfo& info() const { return info_; }
+  // Whether the last Close of an append or a replace changed the file even though it
+  // reported an error: the change was made, only making it lasting failed.
+  bool changed() const { return changed_; }
 
  private:
   int OpenFd(const std::string& path, int flags, unsigned perm);
-  int FindReplaceTarget(std::string& target, FileInfo& info, bool& exists) const;
   int Fill();
   bool MoreToRead() const { return !stopped_ && remaining_ > 0; }
   // Makes at least two bytes ready after begin_ when the file has them.
@@ -81,20 +95,23 @@ class TextFile {
     return end_ - begin_ >= 2 && buf_[begin_] == '!' && buf_[begin_ + 1] == '\xFF';
   }
   int SkipRestOfLine();
+  bool Writes() const {
+    return mode_ == Mode::Writing || mode_ == Mode::Appending || mode_ == Mode::Replacing;
+  }
+  // An append is written whole by Close; other output when the buffer is full.
+  bool Flushes() const { return mode_ != Mode::Appending && out_.size() >= kWriteChunk; }
+  static constexpr std::size_t kWriteChunk = 64 * 1024;
   int Append(const char* data, std::size_t n);
   int SkipPendingLf();
   int Flush();
-  int CloseAppend();
-  int CloseReplace();
-  void RestoreAppended();
-  void UndoClosedAppend();
-  int WriteUndoNote();
-  int DropUndoNote();
-  void Release();
+  int CloseWriting();
+  void Reset();
 
   std::string path_;
   Mode mode_ = Mode::Closed;
-  int fd_ = -1;
+  int fd_ = -1;  // reading and writing; an append or a replace has its own
+  FileInfo info_;
+  bool changed_ = false;
 
   // Reading: buf_[begin_, end_) is read but not yet consumed.
   std::vector<char> buf_;
@@ -105,16 +122,8 @@ class TextFile {
 
   // Writing.
   std::string out_;
-  std::int64_t written_ = 0;    // bytes that reached the file since the open
-  bool touched_ = false;        // a write to the file was tried
-  bool undoNote_ = false;       // the note that undoes this append is on disk
-
-  // Appending: the file's length and the bytes from the cut on, to undo a failed append.
-  std::int64_t appendAt_ = 0, oldSize_ = 0;
-  std::string oldTail_;
-
-  // Replacing: the file to replace and the temporary file that will take its place.
-  std::string target_, temp_;
+  JournaledAppend append_;
+  AtomicReplace replace_;
 };
 
 }  // namespace tolvane

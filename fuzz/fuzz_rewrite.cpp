@@ -96,8 +96,7 @@ void Delete(const Input& in, const ContactIndex& index, std::size_t k) {
   const ModelRecord& r = in.records[k - 1];
   Fresh(in);
   ContactFiles& files = ScratchFiles();
-  CopyToBackup(files, index.CheckFor(k));
-  DeleteRecord(files, k);
+  CopyToBackup(files, index.CheckFor(k)).DeleteRecord(k);
   const Lines want = Joined(Slice(in.lines, 0, r.marker), Slice(in.lines, r.end, in.lines.size()));
   RequireRewritten(in, files, want, in.records.size() - 1, where);
 }
@@ -108,8 +107,7 @@ void Replace(const Input& in, const ContactIndex& index, std::size_t k) {
   const Record body = NewBody(KindOf(ModelDigit(in.lines, r)), k);
   Fresh(in);
   ContactFiles& files = ScratchFiles();
-  CopyToBackup(files, index.CheckFor(k));
-  ReplaceRecord(files, k, body);
+  CopyToBackup(files, index.CheckFor(k)).ReplaceRecord(k, body);
   Lines want = Slice(in.lines, 0, r.marker + 1);  // the marker line stays as it was
   want = Joined(Joined(want, body.fields), ModelLines(body.notes + "\r\n"));
   want = Joined(want, Slice(in.lines, r.end, in.lines.size()));
@@ -134,7 +132,7 @@ void StaleCheck(const Input& in, const IndexCheck& check, const std::string& whe
   ContactFiles& files = ScratchFiles();
   bool refused = false;
   try {
-    CopyToBackup(files, check);
+    (void)CopyToBackup(files, check);
   } catch (const IndexMismatch&) {
     refused = true;
   }
@@ -149,10 +147,10 @@ void WrongKind(const Input& in, const ContactIndex& index, std::size_t k) {
   const Record body = NewBody(KindOf(digit == "1" ? "2" : digit == "2" ? "3" : "1"), k);
   Fresh(in);
   ContactFiles& files = ScratchFiles();
-  CopyToBackup(files, index.CheckFor(k));
+  Rewrite rewrite = CopyToBackup(files, index.CheckFor(k));
   bool refused = false;
   try {
-    ReplaceRecord(files, k, body);
+    rewrite.ReplaceRecord(k, body);
   } catch (const IndexMismatch&) {
     refused = true;
   }

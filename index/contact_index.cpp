@@ -26,7 +26,7 @@ std::size_t ContactIndex::FindOrdinal(int pos) const {
 }
 
 IndexCheck ContactIndex::CheckFor(std::size_t k) const {
-  return IndexCheck{table_.Count(), k, std::string(table_.Label(k)), &LabelOf};
+  return IndexCheck(table_.Count(), k, std::string(table_.Label(k)), LabelOf);
 }
 
 void ContactIndex::Added(std::string label) {

@@ -5,9 +5,15 @@
 
 namespace tolvane {
 
-// Builds the index from info.dat at start-up, creating an empty info.dat when there is none.
-// Reads the file once; of each record only its marker line and label lines are kept. A file
-// error ends the load (FileError), with the records read before it kept in the index.
+// Builds the index from info.dat at start-up. Under the folder's exclusive lock it first puts
+// back an append that a killed writer left unfinished (or sets aside a note that does not
+// fit), removes the temporary files a killed run left, and creates an empty info.dat when
+// there is none; it then reads the file once under a shared lock. Of each record only its
+// marker line and label lines are kept. A file error ends the load (FileError), with the
+// records read before it kept in the index; a note that cannot be dealt with never stops it.
+// On a folder that cannot be written, the file is read without recovery.
 void LoadIndex(ContactFiles& files, ContactIndex& index);
+// Reads the index from info.dat anew, under a lock that the caller holds; info.dat must exist.
+void ReadIndex(ContactFiles& files, ContactIndex& index);
 
 }  // namespace tolvane

@@ -4,6 +4,9 @@ namespace tolvane {
 
 std::string MakeLabel(RecordKind kind, std::string_view first, std::string_view second,
                       std::string_view third) {
+  first = first.substr(0, kLabelPartLimit);
+  second = second.substr(0, kLabelPartLimit);
+  third = third.substr(0, kLabelPartLimit);
   if (kind != RecordKind::Person) return std::string(first);
   const std::string_view last = first, given = second, nick = third;
   std::string label(last);

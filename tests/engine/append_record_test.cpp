@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -87,7 +88,7 @@ TEST(AppendRecord, MissingFileGivesFileNotFoundAndCreatesNothing) {
     AppendRecord(files, ManualsSite());
     FAIL() << "no FileError";
   } catch (const FileError& e) {
-    EXPECT_EQ(e.code(), ENOENT);
+    EXPECT_EQ(e.code(), -ENOENT);
     EXPECT_EQ(e.UserText(), "File not found.");
   }
   EXPECT_TRUE(dir.Entries().empty());
@@ -137,7 +138,9 @@ std::vector<AppendCase> FaultFixtures() {
 class AppendFaults
     : public ::testing::TestWithParam<std::tuple<AppendCase, InjectedError>> {};
 
-// A failure at any call leaves info.dat byte for byte as it was, and nothing open.
+// A failure at any call leaves info.dat byte for byte as it was, and nothing open; only once
+// the note is removed has the append happened, and a failure to flush the folder after that
+// is told as such.
 TEST_P(AppendFaults, EveryFailedCallLeavesTheFileAsItWas) {
   const auto& [fixture, error] = GetParam();
   TempDir dir;
@@ -146,13 +149,26 @@ TEST_P(AppendFaults, EveryFailedCallLeavesTheFileAsItWas) {
   const FaultRun clean = RunFailingCall(0, 0, [&] { AppendRecord(files, fixture.record); });
   ASSERT_FALSE(clean.threw);
   ASSERT_EQ(dir.Read("info.dat"), fixture.after);
+  const auto noteRemoved = std::find(clean.log.rbegin(), clean.log.rend(), "Unlink");
+  ASSERT_NE(noteRemoved, clean.log.rend());
+  const long happened = static_cast<long>(clean.log.rend() - noteRemoved);
   for (long n = 1; n <= clean.calls; ++n) {
     dir.Write("info.dat", fixture.before);
-    const FaultRun run = RunFailingCall(n, error.err, [&] { AppendRecord(files, fixture.record); });
+    WriteOutcome outcome;
+    const FaultRun run =
+        RunFailingCall(n, error.err, [&] { outcome = AppendRecord(files, fixture.record); });
     SCOPED_TRACE("call " + std::to_string(n) + ": " + run.failedCall);
     ASSERT_EQ(run.failedCall, clean.log[n - 1]);
+    if (n > happened) {
+      EXPECT_FALSE(run.threw);
+      EXPECT_EQ(outcome.flushError, -error.err);
+      EXPECT_EQ(dir.Read("info.dat"), fixture.after);
+      EXPECT_TRUE(run.openFds.empty());
+      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"info.dat"});
+      continue;
+    }
     EXPECT_TRUE(run.threw);
-    EXPECT_EQ(run.code, error.err);
+    EXPECT_EQ(run.code, -error.err);
     EXPECT_EQ(run.userText, error.userText);
     EXPECT_EQ(dir.Read("info.dat"), fixture.before);
     EXPECT_TRUE(run.openFds.empty());
@@ -179,8 +195,8 @@ TEST(AppendRecord, DirectoryNamedInfoDatFails) {
   EXPECT_FALSE(files.dat.IsOpen());
 }
 
-TEST(AppendRecord, LinkToDevFullGivesDiskFull) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+// A device is never written: not even /dev/full, which would only fail.
+TEST(AppendRecord, LinkToADeviceIsRefused) {
   TempDir dir;
   std::filesystem::create_symlink("/dev/full", dir / "info.dat");
   ContactFiles files(dir.path());
@@ -188,7 +204,7 @@ TEST(AppendRecord, LinkToDevFullGivesDiskFull) {
     AppendRecord(files, ManualsSite());
     FAIL() << "no FileError";
   } catch (const FileError& e) {
-    EXPECT_EQ(e.UserText(), "Disk full.");
+    EXPECT_EQ(e.UserText(), "File access denied.");
   }
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"info.dat"});
   EXPECT_EQ(std::filesystem::read_symlink(dir / "info.dat"), "/dev/full");

@@ -246,7 +246,7 @@ TEST(ContactIndex, TableGrowsPastTwoThousand) {
   EXPECT_EQ(index.LabelCount(), kCount + 1);
   EXPECT_EQ(index.table().Label(kCount + 1), "Yankee");
   EXPECT_EQ(index.FindOrdinal(last + 1), kCount);
-  EXPECT_EQ(index.CheckFor(kCount + 1).count, kCount + 1);
+  EXPECT_EQ(index.CheckFor(kCount + 1).count(), kCount + 1);
   ExpectListMirrorsTable(index);
 }
 
@@ -254,16 +254,15 @@ TEST(ContactIndex, CheckForNamesCountOrdinalAndLabel) {
   ContactIndex index;
   Fill(index, kWithDuplicates);
   const IndexCheck check = index.CheckFor(3);
-  EXPECT_EQ(check.count, 5u);
-  EXPECT_EQ(check.ordinal, 3u);
-  EXPECT_EQ(check.label, "acme");
-  EXPECT_EQ(check.labelOf, &LabelOf);
+  EXPECT_EQ(check.count(), 5u);
+  EXPECT_EQ(check.ordinal(), 3u);
+  EXPECT_EQ(check.label(), "acme");
 
   index.Deleted(2);
   const IndexCheck after = index.CheckFor(4);
-  EXPECT_EQ(after.count, 4u);
-  EXPECT_EQ(after.ordinal, 4u);
-  EXPECT_EQ(after.label, "Acme");
+  EXPECT_EQ(after.count(), 4u);
+  EXPECT_EQ(after.ordinal(), 4u);
+  EXPECT_EQ(after.label(), "Acme");
 }
 
 TEST(ContactIndex, FailedLoadEndsTheResetItBegan) {
@@ -277,7 +276,7 @@ TEST(ContactIndex, FailedLoadEndsTheResetItBegan) {
     LoadIndex(files, index);
     ADD_FAILURE() << "the load did not fail";
   } catch (const FileError& e) {
-    EXPECT_EQ(e.code(), ENOENT);
+    EXPECT_EQ(e.code(), -ENOENT);
   }
   index.SetObserver(nullptr);
   EXPECT_EQ(follower.told(), "reset");

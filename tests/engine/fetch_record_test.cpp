@@ -228,7 +228,7 @@ TEST(FetchRecord, FailureAtEveryCallClosesTheFile) {
       FetchRecord(file.files, file.index, 3);
       ADD_FAILURE() << "the fetch did not fail";
     } catch (const FileError& e) {
-      EXPECT_EQ(e.code(), EIO);
+      EXPECT_EQ(e.code(), -EIO);
     }
     EXPECT_TRUE(file.fs.openFds().empty());
     EXPECT_FALSE(file.files.dat.IsOpen());

@@ -14,28 +14,30 @@ struct MessageCase {
   const char* message;
 };
 
+// System errors are -errno, the handle's own errors -(kHandleError + n).
 const MessageCase kMessages[] = {
-    {ENOENT, "File not found"},
-    {ENOTDIR, "Invalid filename"},
-    {ENAMETOOLONG, "Invalid filename"},
-    {EMFILE, "Too many open files"},
-    {ENFILE, "Too many open files"},
-    {EACCES, "File access denied"},
-    {EPERM, "File access denied"},
-    {EROFS, "File access denied"},
-    {ENOSPC, "Disk full"},
-    {EDQUOT, "Disk full"},
-    {EIO, "I/O error 5"},
-    {EISDIR, "I/O error 21"},
-    {EEXIST, "I/O error 17"},
-    {EINVAL, "I/O error 22"},
-    {4242, "I/O error 4242"},
+    {-ENOENT, "File not found"},
+    {-ENOTDIR, "Invalid filename"},
+    {-ENAMETOOLONG, "Invalid filename"},
+    {-EMFILE, "Too many open files"},
+    {-ENFILE, "Too many open files"},
+    {-EACCES, "File access denied"},
+    {-EPERM, "File access denied"},
+    {-EROFS, "File access denied"},
+    {-ENOSPC, "Disk full"},
+    {-EDQUOT, "Disk full"},
+    {-EIO, "I/O error 5"},
+    {-EISDIR, "I/O error 21"},
+    {-EEXIST, "I/O error 17"},
+    {-EINVAL, "I/O error 22"},
+    {-4095, "I/O error 4095"},
     {kNotOpenForInput, "I/O error 104"},
     {kNotOpenForOutput, "I/O error 105"},
-    {-100, "Read beyond end of file"},
-    {-101, "Disk full"},
-    {-106, "Invalid numeric input"},
-    {-2, "I/O error 2"},  // a handle code is never taken for an errno
+    {-(kHandleError + 100), "Read beyond end of file"},
+    {-(kHandleError + 101), "Disk full"},
+    {-(kHandleError + 106), "Invalid numeric input"},
+    {-(kHandleError + 2), "I/O error 2"},  // a handle code is never taken for an errno
+    {-104, "I/O error 104"},                // nor an errno for a handle code
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.code << " " << c.message; }

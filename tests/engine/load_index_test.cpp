@@ -215,7 +215,7 @@ TEST(LoadIndex, DirectoryNamedInfoDatFailsWithoutLoading) {
   testing::FaultyFileSystem fs;
   testing::ScopedFileSystem scoped(&fs);
   const FileError e = LoadError(files, index);
-  EXPECT_EQ(e.code(), EISDIR);  // the system's own error, not the handle's 104
+  EXPECT_EQ(e.code(), -EISDIR);  // the system's own error, not the handle's 104
   EXPECT_EQ(e.UserText(), "I/O error " + std::to_string(EISDIR) + ".");
   EXPECT_EQ(index.LabelCount(), 0u);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "info.dat"));
@@ -272,7 +272,7 @@ TEST_P(OpenFails, ReportsTheOpensOwnError) {
 
   const FileError e = LoadError(files, index);
   EXPECT_TRUE(fs.failed());
-  EXPECT_EQ(e.code(), c.err);
+  EXPECT_EQ(e.code(), -c.err);
   EXPECT_EQ(e.UserText(), c.message);
   EXPECT_EQ(index.LabelCount(), 0u);
   EXPECT_EQ(dir.Entries(), c.entries);
@@ -296,10 +296,10 @@ TEST(LoadIndex, FileWithoutReadPermission) {
   if (geteuid() != 0) {
     std::filesystem::permissions(dir / "info.dat", std::filesystem::perms::none);
   } else {
-    fs.FailCall(1, EACCES);  // root reads anything: the first open is refused instead
+    fs.FailOpenOf("info.dat", EACCES);  // root reads anything: the open is refused instead
   }
   const FileError e = LoadError(files, index);
-  EXPECT_EQ(e.code(), EACCES);
+  EXPECT_EQ(e.code(), -EACCES);
   EXPECT_EQ(e.UserText(), "File access denied.");
   EXPECT_EQ(index.LabelCount(), 0u);
   EXPECT_EQ(dir.Entries(), (Labels{"info.dat"}));
@@ -379,15 +379,31 @@ TEST(LoadIndex, FailureAtEveryCallKeepsRecordsReadBeforeIt) {
     ASSERT_GE(CallNumber(fs.log(), "Read", 4), 1) << "the file should take several reads";
     const Labels all = TableOf(whole);
 
+    // Before info.dat is opened the load takes the lock, looks for a note and for temporary
+    // files; after it is closed, it lets go of the lock. A failure there never stops the load.
+    const long opened = CallNumber(fs.log(), "Open", 2);
+    ASSERT_GT(opened, 1);
+    ASSERT_EQ(fs.log().back(), "Close");
+    for (long n : {1L, opened - 1, calls}) {
+      SCOPED_TRACE("call " + std::to_string(n) + " fails, outside the reading");
+      fs.ResetCounts();
+      fs.FailCall(n, EIO);
+      ContactIndex index;
+      EXPECT_NO_THROW(LoadIndex(files, index));
+      EXPECT_TRUE(fs.failed());
+      EXPECT_EQ(TableOf(index), all);
+      EXPECT_TRUE(fs.openFds().empty());
+    }
+
     std::size_t before = 0;
-    for (long n = 1; n <= calls; ++n) {
+    for (long n = opened; n < calls; ++n) {
       SCOPED_TRACE("call " + std::to_string(n) + " fails");
       fs.ResetCounts();
       fs.bytesRead = 0;
       fs.FailCall(n, EIO);
       ContactIndex index;
       const FileError e = LoadError(files, index);
-      EXPECT_EQ(e.code(), EIO);
+      EXPECT_EQ(e.code(), -EIO);
       EXPECT_EQ(e.UserText(), "I/O error " + std::to_string(EIO) + ".");
       EXPECT_TRUE(fs.openFds().empty());
       EXPECT_FALSE(files.dat.IsOpen());

@@ -162,7 +162,7 @@ TEST(LocateRecord, MissingFileGivesFileNotFound) {
     LocateRecord(files, 1);
     FAIL() << "no FileError";
   } catch (const FileError& e) {
-    EXPECT_EQ(e.code(), ENOENT);
+    EXPECT_EQ(e.code(), -ENOENT);
   }
   EXPECT_FALSE(files.dat.IsOpen());
   EXPECT_TRUE(dir.Entries().empty());
@@ -190,7 +190,7 @@ TEST(LocateRecord, FailedReadClosesTheFile) {
     const FaultRun run = RunFailingCall(n, EIO, [&] { Fetch(files, 1); });
     SCOPED_TRACE("call " + std::to_string(n) + ": " + run.failedCall);
     EXPECT_TRUE(run.threw);
-    EXPECT_EQ(run.code, EIO);
+    EXPECT_EQ(run.code, -EIO);
     EXPECT_TRUE(run.openFds.empty());
     EXPECT_FALSE(files.dat.IsOpen());
   }

@@ -86,16 +86,14 @@ std::string RunCommand(Command c, ContactFiles& files, ContactIndex& index) {
         index.Added(MakeLabel(kAdded));
         break;
       case Command::Delete:
-        CopyToBackup(files, index.CheckFor(k));
-        DeleteRecord(files, k);
+        CopyToBackup(files, index.CheckFor(k)).DeleteRecord(k);
         index.Deleted(k);
         break;
       case Command::Edit: {
         std::optional<Record> record = FetchRecord(files, index, k);
         if (!record) throw std::runtime_error("record 2 has no known kind");
         record->fields[1] = "2 New Road";
-        CopyToBackup(files, index.CheckFor(k));
-        ReplaceRecord(files, k, *record);
+        CopyToBackup(files, index.CheckFor(k)).ReplaceRecord(k, *record);
         index.Edited(k, MakeLabel(*record));
         break;
       }
@@ -206,12 +204,12 @@ const Replacement kReplacements[] = {
     {"LinkWhoseTargetIsGone",  // the drive that held the real file is gone
      [](const TempDir& dir) { fs::remove(dir / "data/real.dat"); }, "File not found.",
      "File not found."},
-    {"LinkToDevFull",
+    {"LinkToDevFull",  // a device is neither read nor written
      [](const TempDir& dir) {
        fs::create_symlink("/dev/full", dir / "link");
        fs::rename(dir / "link", dir / "info.dat");
      },
-     "Disk full.", "IndexMismatch"},
+     "File access denied.", "File access denied."},
 };
 
 class RealFaultReplaced : public ::testing::TestWithParam<std::tuple<Replacement, Command>> {};
@@ -296,11 +294,11 @@ TEST(RealFaultSavedOver, DeleteAndEditNoticeAndWorkAfterReload) {
         s.index.FindOrdinal(static_cast<int>(s.index.list().FirstWithPrefix("Acme")));
     ASSERT_EQ(k, 1u);
     EXPECT_EQ(Outcome([&] {
-                CopyToBackup(s.files, s.index.CheckFor(k));
+                tolvane::Rewrite rewrite = CopyToBackup(s.files, s.index.CheckFor(k));
                 if (command == Command::Delete) {
-                  DeleteRecord(s.files, k);
+                  rewrite.DeleteRecord(k);
                 } else {
-                  ReplaceRecord(s.files, k, edited);
+                  rewrite.ReplaceRecord(k, edited);
                 }
               }),
               "done");

@@ -33,16 +33,14 @@ enum class Op { Delete, Replace };
 void PrintTo(Op op, std::ostream* os) { *os << (op == Op::Delete ? "Delete" : "Replace"); }
 
 IndexCheck CheckOf(std::size_t count, std::size_t k, std::string label) {
-  return IndexCheck{count, k, std::move(label), &LabelOf};
+  return IndexCheck(count, k, std::move(label), LabelOf);
 }
 
 // What the Delete and Edit commands do with the files.
-void Rewrite(ContactFiles& files, Op op, const IndexCheck& check, const Record& body) {
-  CopyToBackup(files, check);
-  if (op == Op::Delete)
-    DeleteRecord(files, check.ordinal);
-  else
-    ReplaceRecord(files, check.ordinal, body);
+WriteOutcome Rewrite(ContactFiles& files, Op op, const IndexCheck& check, const Record& body) {
+  tolvane::Rewrite rewrite = CopyToBackup(files, check);
+  if (op == Op::Delete) return rewrite.DeleteRecord(check.ordinal());
+  return rewrite.ReplaceRecord(check.ordinal(), body);
 }
 
 // Smith, Acme and Manuals: a Person, a Company and a Site.
@@ -193,24 +191,29 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) == Op::Delete ? "_Delete" : "_Replace");
     });
 
-// The second step refuses its input after CopyToBackup: info.dat stays, no temporary is left.
+// The second step refuses its input, or is never made, after CopyToBackup: info.dat stays, no
+// temporary is left, and info.bak keeps its old bytes unless the copy was already in place.
 struct RefusedStep {
   const char* name;
-  std::function<void(ContactFiles&)> step;
+  std::function<void(tolvane::Rewrite&)> step;
+  bool backupKept;  // refused before the copy is put in place of the old info.bak
 };
 
 const RefusedStep kRefusedSteps[] = {
     {"ReplaceWithOtherKind",
-     [](ContactFiles& f) {
-       EXPECT_THROW(ReplaceRecord(f, 2, MakeRecord(RecordKind::Person, {"Acme"})), IndexMismatch);
-     }},
+     [](tolvane::Rewrite& r) {
+       EXPECT_THROW(r.ReplaceRecord(2, MakeRecord(RecordKind::Person, {"Acme"})), IndexMismatch);
+     },
+     false},
     {"ReplaceWithUnstorableBody",
-     [](ContactFiles& f) {
-       EXPECT_THROW(ReplaceRecord(f, 2, MakeRecord(RecordKind::Company, {"Acme\r\nInc"})),
+     [](tolvane::Rewrite& r) {
+       EXPECT_THROW(r.ReplaceRecord(2, MakeRecord(RecordKind::Company, {"Acme\r\nInc"})),
                     StorageRefused);
-     }},
+     },
+     true},
     {"DeleteBeyondTheFile",
-     [](ContactFiles& f) { EXPECT_THROW(DeleteRecord(f, 5), IndexMismatch); }},
+     [](tolvane::Rewrite& r) { EXPECT_THROW(r.DeleteRecord(5), IndexMismatch); }, false},
+    {"NeitherChangeMade", [](tolvane::Rewrite&) {}, true},
 };
 
 class Refused : public ::testing::TestWithParam<RefusedStep> {};
@@ -219,13 +222,14 @@ TEST_P(Refused, LeavesInfoDatAsItWas) {
   const std::string before = ThreeRecords();
   TempDir dir;
   dir.Write("info.dat", before);
+  dir.Write("info.bak", kStaleBackup);
   ContactFiles files(dir.path());
   const FaultRun run = RunFailingCall(0, 0, [&] {
-    CopyToBackup(files, CheckOf(3, 2, "Acme"));
-    GetParam().step(files);
+    tolvane::Rewrite rewrite = CopyToBackup(files, CheckOf(3, 2, "Acme"));
+    GetParam().step(rewrite);
   });
   EXPECT_EQ(dir.Read("info.dat"), before);
-  EXPECT_EQ(dir.Read("info.bak"), before);
+  EXPECT_EQ(dir.Read("info.bak"), GetParam().backupKept ? kStaleBackup : before);
   EXPECT_EQ(dir.Entries(), (Names{"info.bak", "info.dat"}));
   EXPECT_TRUE(run.openFds.empty());
   ExpectClosed(files);
@@ -238,7 +242,7 @@ TEST(Rewrite, MissingInfoDatGivesFileNotFound) {
   dir.Write("info.bak", kStaleBackup);
   ContactFiles files(dir.path());
   try {
-    CopyToBackup(files, CheckOf(1, 1, "Manuals"));
+    (void)CopyToBackup(files, CheckOf(1, 1, "Manuals"));
     FAIL() << "no FileError";
   } catch (const FileError& e) {
     EXPECT_EQ(e.UserText(), "File not found.");
@@ -299,6 +303,7 @@ TEST_P(RewriteFaults, EveryFailedCallLeavesOldOrNewAndNothingBehind) {
 
   struct Outcome {
     FaultRun run;
+    WriteOutcome written;
     std::string dat, bak;
   };
   auto attempt = [&](long n, int err) {
@@ -311,8 +316,10 @@ TEST_P(RewriteFaults, EveryFailedCallLeavesOldOrNewAndNothingBehind) {
     dir.Write("info.bak", kStaleBackup);
     std::filesystem::permissions(dir / data, std::filesystem::perms(0640));
     ContactFiles files(dir.path());
-    Outcome o{RunFailingCall(n, err, [&] { Rewrite(files, op, check, body); }), dir.Read(data),
-              dir.Read("info.bak")};
+    Outcome o;
+    o.run = RunFailingCall(n, err, [&] { o.written = Rewrite(files, op, check, body); });
+    o.dat = dir.Read(data);
+    o.bak = dir.Read("info.bak");
     ExpectClosed(files);
     EXPECT_TRUE(o.run.openFds.empty());
     EXPECT_TRUE(TempFilesUnder(dir.path()).empty());
@@ -338,11 +345,12 @@ TEST_P(RewriteFaults, EveryFailedCallLeavesOldOrNewAndNothingBehind) {
     const Outcome o = attempt(n, error.err);
     ASSERT_EQ(o.run.failedCall, log[n - 1]);
     if (o.run.threw) {
-      EXPECT_EQ(o.run.code, error.err);
+      EXPECT_EQ(o.run.code, -error.err);
       EXPECT_EQ(o.run.userText, error.userText);
     } else {
-      // Only the removal of a temporary left by an earlier run may fail unnoticed.
-      EXPECT_EQ(o.run.failedCall, "Unlink");
+      // The new info.dat is in place: only making that lasting failed, and is told as such.
+      EXPECT_GT(n, datInPlace);
+      EXPECT_EQ(o.written.flushError, -error.err);
     }
     const bool done = !o.run.threw;
     EXPECT_EQ(o.dat, done || n > datInPlace ? after : before);

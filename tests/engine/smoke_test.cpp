@@ -34,14 +34,12 @@ TEST(Smoke, AddLoadViewDeleteEdit) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->notes, "first line\r\nsecond line");
   const std::string before = dir.Read("info.dat");
-  CopyToBackup(files, index.CheckFor(1));
-  DeleteRecord(files, 1);
+  CopyToBackup(files, index.CheckFor(1)).DeleteRecord(1);
   EXPECT_EQ(dir.Read("info.bak"), before);
   index.Deleted(1);
   EXPECT_EQ(index.LabelCount(), 1u);
   person.fields[0] = "Jones";
-  CopyToBackup(files, index.CheckFor(1));
-  ReplaceRecord(files, 1, person);
+  CopyToBackup(files, index.CheckFor(1)).ReplaceRecord(1, person);
   index.Edited(1, MakeLabel(person));
   EXPECT_EQ(index.list().Text(0), "Jones, John  (Jo)");
   LoadIndex(files, index);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contacts/folder.h"
 #include "contacts/file_error.h"
 #include "contacts/text_file.h"
 #include "support/fixtures.h"
@@ -132,9 +133,11 @@ TEST_P(Reading, ReadLineAloneGivesTheSameLinesThenEmptyOnes) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Reading, ::testing::ValuesIn(ReadCases()), ByName());
 
-TEST(TextFile, CharacterDeviceReadsAsEmpty) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  EXPECT_EQ(ReadLinesOf("/dev/full"), LineList{});
+TEST(TextFile, CharacterDeviceIsRefused) {
+  TextFile file;
+  file.Bind("/dev/null");
+  EXPECT_EQ(file.OpenRead(), -EACCES);
+  EXPECT_FALSE(file.IsOpen());
 }
 
 // The bytes read are the ones the file held at the open.
@@ -152,7 +155,7 @@ TEST(TextFile, OpenReadAndOpenAppendOfMissingFileCreateNothing) {
     TempDir dir;
     TextFile file;
     file.Bind(dir / "missing");
-    EXPECT_EQ((file.*open)(), ENOENT);
+    EXPECT_EQ((file.*open)(), -ENOENT);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(dir.Entries().empty());
   }
@@ -300,7 +303,10 @@ TEST(TextFile, ReplaceLeavesTheFileUntouchedUntilClose) {
   ASSERT_EQ(file.OpenReplace(), 0);
   ASSERT_EQ(file.WriteLine(std::string(100000, 'n')), 0);
   EXPECT_EQ(dir.Read("f"), "old\r\n");
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"f", "f.tmp"}));
+  const std::vector<std::string> during = dir.Entries();
+  ASSERT_EQ(during.size(), 2u);
+  EXPECT_EQ(during[0], "f");
+  EXPECT_TRUE(IsTempNameFor(during[1], "f")) << during[1];
   ASSERT_EQ(file.Close(), 0);
   EXPECT_EQ(dir.Read("f"), std::string(100000, 'n') + "\r\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f"});

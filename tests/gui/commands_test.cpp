@@ -645,7 +645,7 @@ struct Outcome {
   QString selected;
   std::vector<std::string> entries;
   std::vector<int> openFds;
-  std::vector<std::string> log;
+  std::vector<std::string> log, targets;
   std::string failedCall;
 };
 
@@ -701,6 +701,7 @@ class CommandFileFailure : public CommandTest, public ::testing::WithParamInterf
     out.entries = dir.Entries();
     out.openFds = fs.openFds();
     out.log = fs.log();
+    out.targets = fs.targets();
     out.failedCall = fs.failed() ? fs.failedCall() : "";
     return out;
   }
@@ -717,15 +718,20 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
   const Outcome good = Run(clean);
   ASSERT_FALSE(good.box.shown) << good.box.text.toStdString();
   ASSERT_FALSE(good.log.empty());
-  // Failures up to the renaming of the new info.dat into place leave the old file; the
-  // backup is in place once the first rename (of info.bak) is done.
+  // Failures up to the renaming of the new info.dat into place (for Add, up to the removal of
+  // its note) leave the old file; the backup is in place once the first rename (of info.bak)
+  // is done. The last call lets go of the folder's lock.
+  const bool add = std::string_view(command.name) == "Add";
   long firstRename = 0, lastRename = 0;
   for (std::size_t i = 0; i < good.log.size(); ++i) {
-    if (good.log[i] != "Rename") continue;
+    if (good.log[i] != (add ? "Unlink" : "Rename")) continue;
     if (!firstRename) firstRename = static_cast<long>(i + 1);
     lastRename = static_cast<long>(i + 1);
   }
-  if (!lastRename) firstRename = lastRename = static_cast<long>(good.log.size()) + 1;
+  if (!lastRename) firstRename = lastRename = static_cast<long>(good.log.size());
+  if (add) firstRename = static_cast<long>(good.log.size()) + 1;  // Add never writes info.bak
+  ASSERT_EQ(good.log.back(), "Close");
+  ASSERT_EQ(good.targets.back(), "info.lck");
 
   for (long n = 1; n <= static_cast<long>(good.log.size()); ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " (" + good.log[n - 1] + ") fails");
@@ -736,9 +742,23 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
     ASSERT_EQ(bad.failedCall, good.log[n - 1]);
     EXPECT_TRUE(bad.openFds.empty());
     EXPECT_EQ(bad.entries, kEntries);  // no temporary file is left behind
-    if (bad.failedCall == "Unlink" && std::string_view(command.name) != "Add") {
-      // Only the removal of a temporary file left over from a killed run: nothing to report.
-      EXPECT_FALSE(bad.box.shown);
+    const bool unlock = good.log[n - 1] == "Close" && good.targets[n - 1] == "info.lck";
+    const bool reader = std::string_view(command.name) == "View" ||
+                        std::string_view(command.name) == "Edit";
+    const bool readOnlyLock = reader && n == 1 && error.err == EACCES;
+    if (unlock || readOnlyLock) {
+      // Letting go of the lock always works; a reader that may not write the lock file locks
+      // it for reading. The command ends as it does without faults.
+      EXPECT_FALSE(bad.box.shown) << bad.box.text.toStdString();
+      EXPECT_EQ(bad.dat, good.dat);
+      EXPECT_EQ(bad.rows, good.rows);
+      continue;
+    }
+    if (n > lastRename) {
+      // The change is made; only making it lasting failed, and the user is told so.
+      ASSERT_TRUE(bad.box.shown);
+      EXPECT_TRUE(bad.box.text.contains(QStringLiteral("The change was made")));
+      EXPECT_TRUE(bad.box.text.contains(QString::fromLatin1(error.userText).chopped(1)));
       EXPECT_EQ(bad.dat, good.dat);
       EXPECT_EQ(bad.rows, good.rows);
       continue;
@@ -754,23 +774,16 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
     EXPECT_EQ(bad.selected, selected ? selected : "");
     EXPECT_EQ(form->index().LabelCount(), loadedCount);
 
-    // The same command again, without faults, ends as a run without faults does. Where the
-    // new file was already in place, the command finds a file that no longer matches the
-    // list, says so and loads it again.
+    // The same command again, without faults, ends as a run without faults does.
     FaultyFileSystem none;
     const Outcome next = Run(none);
     EXPECT_EQ(next.dat, good.dat);
     EXPECT_EQ(next.rows, good.rows);
     EXPECT_EQ(next.entries, kEntries);
     EXPECT_TRUE(next.openFds.empty());
-    if (n > lastRename) {
-      ASSERT_TRUE(next.box.shown);
-      EXPECT_TRUE(next.box.text.contains(kChangedText)) << next.box.text.toStdString();
-    } else {
-      EXPECT_FALSE(next.box.shown) << next.box.text.toStdString();
-      EXPECT_EQ(next.seen, good.seen);
-      EXPECT_EQ(next.bak, good.bak);
-    }
+    EXPECT_FALSE(next.box.shown) << next.box.text.toStdString();
+    EXPECT_EQ(next.seen, good.seen);
+    EXPECT_EQ(next.bak, good.bak);
   }
 }
 
@@ -802,6 +815,12 @@ TEST_P(StartUpFileFailure, ShowsTheErrorAndOpensWithWhatWasRead) {
   const QStringList allRows = Rows();
   const long calls = clean.calls();
   ASSERT_GT(calls, 0);
+  // Before info.dat is opened the load takes the lock and looks for a note and for temporary
+  // files, and at its end it lets go of the lock: none of that stops the load.
+  long opened = 0;
+  for (long n = 1, opens = 0; n <= calls && !opened; ++n)
+    if (clean.log()[n - 1] == "Open" && ++opens == 2) opened = n;
+  ASSERT_GT(opened, 1);
   for (long n = 1; n <= calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " (" + clean.log()[n - 1] + ") fails");
     form.reset();
@@ -812,6 +831,15 @@ TEST_P(StartUpFileFailure, ShowsTheErrorAndOpensWithWhatWasRead) {
     {
       ScopedFileSystem scoped(&fs);
       OpenWindow();
+    }
+    if (n < opened || n == calls) {
+      EXPECT_EQ(Rows(), allRows);
+      EXPECT_EQ(Dat(), fixture->bytes);
+      EXPECT_TRUE(fs.openFds().empty());
+      // Only a note that cannot be looked at is worth a word.
+      if (box.shown) EXPECT_TRUE(box.text.contains(QStringLiteral("info.dat.undo")));
+      EXPECT_EQ(box.shown, clean.log()[n - 1] == "StatLink") << box.text.toStdString();
+      continue;
     }
     ExpectErrorBox(box, QString::fromLatin1(error.userText));
     EXPECT_EQ(Dat(), fixture->bytes);

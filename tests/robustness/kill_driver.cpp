@@ -111,8 +111,7 @@ class Driver {
   void Delete() {
     const std::size_t k = PickRecord();
     status_.Say("delete " + std::to_string(k));
-    CopyToBackup(files_, index_.CheckFor(k));
-    DeleteRecord(files_, k);
+    CopyToBackup(files_, index_.CheckFor(k)).DeleteRecord(k);
     index_.Deleted(k);
   }
 
@@ -123,8 +122,7 @@ class Driver {
     if (!record) throw std::runtime_error("record " + std::to_string(k) + " has no known kind");
     const Record changed = Changed(*record);
     status_.Say("body " + Hex(testing::RecordBytes(changed)));
-    CopyToBackup(files_, index_.CheckFor(k));
-    ReplaceRecord(files_, k, changed);
+    CopyToBackup(files_, index_.CheckFor(k)).ReplaceRecord(k, changed);
     index_.Edited(k, MakeLabel(changed));
   }
 

@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "contacts/append_journal.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/rewrite.h"
@@ -493,10 +494,10 @@ class KillLoop {
     // The next start of the program first undoes an append that the kill cut short; only then
     // does anything read the file.
     if (std::filesystem::exists(dir_ / "info.dat.undo")) ++tally_.appendsUndone;
-    TextFile recovery;
-    recovery.Bind(dir_ / "info.dat");
-    if (const int code = recovery.RecoverAppend())
+    JournalFinding finding;
+    if (const int code = RecoverAppend(dir_ / "info.dat", &finding))
       return "undoing the interrupted append failed: " + FileErrorMessage(code);
+    if (finding == JournalFinding::SetAside) return "the note of the interrupted append did not fit";
     const std::optional<std::string> dat = ReadWhole(dir_ / "info.dat");
     if (!dat) return "info.dat is gone";
     const std::string& before = files_.dat.bytes();
@@ -541,8 +542,7 @@ class KillLoop {
       const std::size_t pick =
           setup_.largeAdds ? index.LabelCount() : 1 + random_() % index.LabelCount();
       const std::size_t k = index.FindOrdinal(static_cast<int>(index.list().PositionOf(pick)));
-      CopyToBackup(files, index.CheckFor(k));
-      DeleteRecord(files, k);
+      CopyToBackup(files, index.CheckFor(k)).DeleteRecord(k);
       index.Deleted(k);
       ExpectedFile after = files_.dat.Without(k);
       if (const auto dat = ReadWhole(dir_ / "info.dat"); dat != after.bytes())

@@ -127,12 +127,12 @@ FaultRun RunFailingCall(long n, int err, Work&& work) {
   return run;
 }
 
-// The names in `dir` (and its subdirectories) that end in ".tmp".
+// The names in `dir` (and its subdirectories) of temporary files: NAME.tmp-XXXXXXXXXXXXXXXX.
 inline std::vector<std::string> TempFilesUnder(const std::string& dir) {
   std::vector<std::string> found;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.ends_with(".tmp")) found.push_back(name);
+    if (name.find(".tmp") != std::string::npos) found.push_back(name);
   }
   return found;
 }

@@ -42,11 +42,13 @@ class TempDir {
   bool Exists(const std::string& name) const {
     return std::filesystem::exists(std::filesystem::symlink_status(*this / name));
   }
-  // Every entry of the directory, for checking that no temporary file was left behind.
+  // Every entry of the directory, for checking that no temporary file was left behind. The
+  // folder's lock file info.lck, made by the first command that locks and kept for good, is
+  // left out.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(path_))
-      names.push_back(e.path().filename().string());
+      if (e.path().filename() != "info.lck") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

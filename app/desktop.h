@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tolvane {
+
+// Runs the desktop program on the contact file of the current directory until its main window
+// closes; the process's exit status. Without a display it says so in one line and gives 1.
+int RunDesktop(int argc, char** argv);
+
+}  // namespace tolvane

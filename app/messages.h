@@ -1,0 +1,16 @@
+#pragma once
+// What the user is told when a command ends otherwise than it should, or finds something.
+
+#include <QString>
+
+#include "contacts/contact_files.h"
+
+namespace tolvane {
+
+QString ChangedOutsideText();
+QString FolderBusyText();
+QString OutOfMemoryText();
+QString UnexpectedErrorText(const char* what);
+QString NoticeText(const Notice& notice);
+
+}  // namespace tolvane

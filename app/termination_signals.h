@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QObject>
+
+namespace tolvane {
+
+// Makes SIGTERM, SIGINT and SIGHUP end the program in an orderly way: the signal only wakes the
+// event loop (through a pipe that the handler writes one byte to), so a command that is
+// writing its files finishes first, and every event loop then ends, open dialogs included,
+// with the exit status 128 + the signal's number.
+void EndOnTerminationSignals(QObject* parent);
+
+}  // namespace tolvane

@@ -1,0 +1,279 @@
+#include "contacts/append_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+
+#include "contacts/folder.h"
+
+namespace tolvane {
+namespace {
+
+constexpr char kEndOfFileMark = '\x1A';
+constexpr std::int64_t kAppendSearch = 128;       // where an end-of-file mark is cut off
+constexpr std::int64_t kBeforeWindow = 64 * 1024;  // checked before the cut
+constexpr std::int64_t kLargestNote = 64 * 1024;
+constexpr std::string_view kNoteHeader = "Tolvane append note 1\n";
+
+// FNV-1a, 64 bits: tells whether bytes are the ones that were there.
+std::uint64_t Checksum(std::string_view bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+std::string Hex(std::uint64_t v) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+struct Note {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t oldSize = 0, cut = 0, newEnd = 0;
+  std::uint64_t beforeSum = 0;
+  std::string oldTail;
+};
+
+std::string Encode(const Note& n) {
+  std::string text(kNoteHeader);
+  text += std::to_string(n.device) + " " + std::to_string(n.inode) + " " +
+          std::to_string(n.oldSize) + " " + std::to_string(n.cut) + " " +
+          std::to_string(n.newEnd) + " " + Hex(n.beforeSum) + "\n";
+  text += n.oldTail;
+  text += '\n';
+  const std::uint64_t sum = Checksum(text);  // of every byte before its own line
+  return text + "sum " + Hex(sum) + "\n";
+}
+
+// Reads one number and the separator after it.
+template <typename T>
+bool Take(std::string_view& s, T& value, char separator, int base = 10) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
+  if (ec != std::errc() || end == s.data() || end == s.data() + s.size() || *end != separator)
+    return false;
+  s.remove_prefix(static_cast<std::size_t>(end - s.data()) + 1);
+  return true;
+}
+
+// A note as Encode writes it and nothing else; the numbers must make sense together.
+bool Decode(std::string_view text, Note& n) {
+  constexpr std::size_t kSumLine = 4 + 16 + 1;  // "sum " and 16 digits and LF
+  if (!text.starts_with(kNoteHeader) || text.size() < kNoteHeader.size() + kSumLine + 1) return false;
+  const std::string_view body = text.substr(0, text.size() - kSumLine);
+  std::string_view sumLine = text.substr(body.size());
+  std::uint64_t sum = 0;
+  if (!sumLine.starts_with("sum ")) return false;
+  sumLine.remove_prefix(4);
+  if (!Take(sumLine, sum, '\n', 16) || !sumLine.empty() || sum != Checksum(body)) return false;
+  std::string_view s = body.substr(kNoteHeader.size());
+  if (!Take(s, n.device, ' ') || !Take(s, n.inode, ' ') || !Take(s, n.oldSize, ' ') ||
+      !Take(s, n.cut, ' ') || !Take(s, n.newEnd, ' ') || !Take(s, n.beforeSum, '\n', 16))
+    return false;
+  if (s.empty() || s.back() != '\n') return false;
+  n.oldTail.assign(s.substr(0, s.size() - 1));
+  const auto tail = static_cast<std::int64_t>(n.oldTail.size());
+  return n.cut >= 0 && n.oldSize == n.cut + tail && tail <= kAppendSearch && n.newEnd > n.cut &&
+         (n.oldTail.empty() || n.oldTail[0] == kEndOfFileMark);
+}
+
+// The checksum of the bytes before `cut` that a note covers, read from `fd`.
+int SumBefore(int fd, std::int64_t cut, std::uint64_t* sum) {
+  const std::int64_t from = std::max<std::int64_t>(0, cut - kBeforeWindow);
+  std::string bytes(static_cast<std::size_t>(cut - from), '\0');
+  if (const auto r = Fs().Seek(fd, from, SEEK_SET); r < 0) return static_cast<int>(r);
+  const long got = ReadFully(fd, bytes.data(), bytes.size());
+  if (got < 0) return static_cast<int>(got);
+  if (static_cast<std::size_t>(got) != bytes.size()) return -EIO;
+  *sum = Checksum(bytes);
+  return 0;
+}
+
+// Puts the old bytes back from the cut on and the old length, and flushes: 0 or -errno.
+int PutBack(int fd, std::int64_t cut, std::string_view oldTail, std::int64_t oldSize) {
+  if (const auto r = Fs().Seek(fd, cut, SEEK_SET); r < 0) return static_cast<int>(r);
+  if (const int r = WriteFully(fd, oldTail.data(), oldTail.size())) return r;
+  if (const int r = Fs().Truncate(fd, oldSize); r < 0) return r;
+  return Fs().Sync(fd);
+}
+
+int RemoveJournal(const std::string& journal) {
+  if (const int r = Fs().Unlink(journal); r < 0) return r;
+  return SyncDirectory(DirectoryOf(journal));
+}
+
+// Whether the note fits the file at `dataPath` as it is now.
+bool Fits(const Note& note, const std::string& dataPath) {
+  const int fd = Fs().Open(dataPath, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+  if (fd < 0) return false;
+  FileInfo info;
+  std::uint64_t sum = 0;
+  const bool fits = Fs().Stat(fd, &info) == 0 && info.regular && info.device == note.device &&
+                    info.inode == note.inode && info.size >= note.cut &&
+                    info.size <= std::max(note.newEnd, note.oldSize) &&
+                    SumBefore(fd, note.cut, &sum) == 0 && sum == note.beforeSum;
+  Fs().Close(fd);
+  return fits;
+}
+
+// The note at `journal` when it is a whole note of a plain file, else nothing.
+bool ReadNote(const std::string& journal, Note& note) {
+  const int fd = Fs().Open(journal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  if (fd < 0) return false;
+  FileInfo info;
+  std::string text;
+  bool read = Fs().Stat(fd, &info) == 0 && info.regular && info.size <= kLargestNote;
+  if (read) {
+    text.resize(static_cast<std::size_t>(info.size));
+    read = ReadFully(fd, text.data(), text.size()) == static_cast<long>(text.size());
+  }
+  Fs().Close(fd);
+  return read && Decode(text, note);
+}
+
+}  // namespace
+
+int RecoverAppend(const std::string& dataPath, JournalFinding* finding) {
+  *finding = JournalFinding::None;
+  const std::string journal = JournalPathOf(dataPath);
+  FileInfo present;
+  if (const int r = Fs().StatLink(journal, &present); r == -ENOENT) return 0;
+  else if (r < 0) return r;
+  if (present.regular && present.size == 0) return RemoveJournal(journal);
+  Note note;
+  if (ReadNote(journal, note) && Fits(note, dataPath)) {
+    const int fd = Fs().Open(dataPath, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0);
+    if (fd < 0) return fd;  // the note stays, to be applied once the file can be written
+    const int put = PutBack(fd, note.cut, note.oldTail, note.oldSize);
+    const int closed = Fs().Close(fd);
+    if (put < 0) return put;
+    if (closed < 0) return closed;
+    *finding = JournalFinding::RolledBack;
+    return RemoveJournal(journal);
+  }
+  // Not a note of ours for this file as it is: another program changed the file since, the
+  // note was damaged, or it was planted. It is kept for a person to look at, never applied.
+  if (const int r = Fs().Rename(journal, StaleJournalPathOf(dataPath)); r < 0) return r;
+  *finding = JournalFinding::SetAside;
+  return SyncDirectory(DirectoryOf(journal));
+}
+
+int JournaledAppend::Open(const std::string& path) {
+  Abandon();
+  path_ = path;
+  touched_ = happened_ = false;
+  const int fd = Fs().Open(path, O_RDWR | O_NONBLOCK | O_NOCTTY, 0);
+  if (fd < 0) return fd;
+  fd_ = fd;
+  FileInfo info;
+  int err = Fs().Stat(fd_, &info);
+  if (!err && !info.regular) err = info.directory ? -EISDIR : -EACCES;
+  // The searched bytes, two before them that tell whether a line ends before the cut, and the
+  // bytes before the cut that the note's checksum covers.
+  const std::int64_t start = err ? 0 : std::max<std::int64_t>(0, info.size - kAppendSearch - kBeforeWindow - 2);
+  std::string tail;
+  if (!err) {
+    tail.resize(static_cast<std::size_t>(info.size - start));
+    if (const auto r = Fs().Seek(fd_, start, SEEK_SET); r < 0) err = static_cast<int>(r);
+  }
+  if (!err) {
+    const long got = ReadFully(fd_, tail.data(), tail.size());
+    if (got < 0) err = static_cast<int>(got);
+    else tail.resize(static_cast<std::size_t>(got));
+  }
+  if (err) {
+    Abandon();
+    return err;
+  }
+  info_ = info;
+  oldSize_ = start + static_cast<std::int64_t>(tail.size());
+  const std::int64_t searchFrom = std::max<std::int64_t>(start, oldSize_ - kAppendSearch);
+  const auto mark = tail.find(kEndOfFileMark, static_cast<std::size_t>(searchFrom - start));
+  cut_ = mark == std::string::npos ? oldSize_ : start + static_cast<std::int64_t>(mark);
+  const auto cutAt = static_cast<std::size_t>(cut_ - start);
+  oldTail_ = tail.substr(cutAt);
+  const std::size_t before = std::min<std::size_t>(cutAt, static_cast<std::size_t>(kBeforeWindow));
+  beforeSum_ = Checksum(std::string_view(tail).substr(cutAt - before, before));
+  // The line before the cut is open unless it ends with CR, or with CR LF.
+  lastLineOpen_ = cutAt > 0 && tail[cutAt - 1] != '\r' &&
+                  !(tail[cutAt - 1] == '\n' && cutAt >= 2 && tail[cutAt - 2] == '\r');
+  return 0;
+}
+
+int JournaledAppend::WriteNote(std::int64_t newEnd) {
+  const Note note{info_.device, info_.inode, oldSize_, cut_, newEnd, beforeSum_, oldTail_};
+  const std::string text = Encode(note);
+  const std::string journal = JournalPathOf(path_);
+  // Never over anything of that name, and never through a link planted there.
+  const int fd = Fs().Open(journal, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return fd;
+  noted_ = true;
+  int err = WriteFully(fd, text.data(), text.size());
+  if (!err) err = Fs().Sync(fd);
+  if (const int r = Fs().Close(fd); r < 0 && !err) err = r;
+  if (!err) err = SyncDirectory(DirectoryOf(journal));
+  if (err) RemoveNote();
+  return err;
+}
+
+int JournaledAppend::RemoveNote() {
+  if (!noted_) return 0;
+  const int r = Fs().Unlink(JournalPathOf(path_));
+  if (r == 0) noted_ = false;
+  return r;
+}
+
+void JournaledAppend::RollBack(int fd) {
+  // If this fails too, the note stays and the next writer or start-up puts the bytes back.
+  if (PutBack(fd, cut_, oldTail_, oldSize_) == 0) RemoveNote();
+}
+
+int JournaledAppend::Commit(std::string_view bytes) {
+  const std::int64_t newEnd = cut_ + static_cast<std::int64_t>(bytes.size());
+  if (const int r = WriteNote(newEnd)) {
+    Abandon();
+    return r;
+  }
+  touched_ = true;
+  int err = 0;
+  if (const auto r = Fs().Seek(fd_, cut_, SEEK_SET); r < 0) err = static_cast<int>(r);
+  if (!err) err = WriteFully(fd_, bytes.data(), bytes.size());
+  if (!err && newEnd < oldSize_) err = Fs().Truncate(fd_, newEnd);
+  if (!err) err = Fs().Sync(fd_);
+  if (!err) err = Fs().Stat(fd_, &info_);
+  if (err) {
+    RollBack(fd_);
+    Abandon();  // the note stays when the old bytes could not be put back
+    return err;
+  }
+  const int fd = fd_;
+  fd_ = -1;  // a failed close still releases the descriptor
+  err = Fs().Close(fd);
+  // Once the note is gone the new bytes stay: until then they are undone on any failure.
+  if (!err) err = RemoveNote();
+  if (err) {
+    const int again = Fs().Open(path_, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0);
+    if (again >= 0) {
+      RollBack(again);
+      Fs().Close(again);
+    }
+    return err;
+  }
+  happened_ = true;
+  return SyncDirectory(DirectoryOf(path_));
+}
+
+void JournaledAppend::Abandon() {
+  if (fd_ >= 0) Fs().Close(fd_);
+  fd_ = -1;
+  if (!touched_) RemoveNote();
+}
+
+}  // namespace tolvane

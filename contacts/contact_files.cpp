@@ -1,0 +1,22 @@
+#include "contacts/contact_files.h"
+
+#include <cerrno>
+
+#include "contacts/append_journal.h"
+#include "contacts/file_error.h"
+
+namespace tolvane {
+
+LockScope::LockScope(ContactFiles& files, LockKind kind) : files_(files) {
+  const int r = files.lock.Acquire(files.LockPath(), kind, files.lockWait);
+  if (r == -EAGAIN) throw FolderBusy();
+  Check(r);
+}
+
+void RecoverInterruptedAppend(ContactFiles& files) {
+  JournalFinding finding;
+  Check(RecoverAppend(files.DataPath(), &finding));
+  if (finding == JournalFinding::SetAside) files.notices.push_back({Notice::Kind::JournalSetAside});
+}
+
+}  // namespace tolvane

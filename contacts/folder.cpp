@@ -1,0 +1,64 @@
+#include "contacts/folder.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <random>
+
+#include "contacts/file_system.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::size_t kTempDigits = 16;
+
+std::string RandomDigits() {
+  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::uint64_t bits = engine();
+  std::string digits(kTempDigits, '0');
+  for (char& d : digits) {
+    d = kHex[bits & 15];
+    bits >>= 4;
+  }
+  return digits;
+}
+
+}  // namespace
+
+int CreateTempBeside(const std::string& path, unsigned perm, std::string* temp) {
+  for (int attempt = 0;; ++attempt) {
+    *temp = path + std::string(kTempInfix) + RandomDigits();
+    const int fd = Fs().Open(*temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, perm);
+    if (fd != -EEXIST || attempt == 8) {
+      if (fd < 0) temp->clear();
+      return fd;
+    }
+  }
+}
+
+bool IsTempNameFor(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + kTempInfix.size() + kTempDigits) return false;
+  if (!name.starts_with(base) || name.substr(base.size(), kTempInfix.size()) != kTempInfix)
+    return false;
+  for (const char c : name.substr(base.size() + kTempInfix.size()))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+void RemoveLeftoverTemps(const std::string& dir) {
+  std::vector<std::string> names;
+  if (Fs().ListDirectory(dir, &names) < 0) return;
+  bool removed = false;
+  for (const std::string& name : names) {
+    if (!IsTempNameFor(name, kContactFileName) && !IsTempNameFor(name, kBackupFileName)) continue;
+    const std::string path = dir == "." ? name : dir + "/" + name;
+    FileInfo info;
+    if (Fs().StatLink(path, &info) < 0 || !info.regular) continue;
+    removed |= Fs().Unlink(path) == 0;
+  }
+  if (removed) SyncDirectory(dir);
+}
+
+}  // namespace tolvane

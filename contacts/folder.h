@@ -1,0 +1,43 @@
+#pragma once
+// The conventions of a folder that holds an address book, written down once.
+//
+//   info.dat             the contact file
+//   info.bak             the contact file as it was before the last Delete or Edit
+//   info.lck             the lock file: never renamed or removed. A writer (Add, Delete, Edit,
+//                        an import) holds an exclusive lock on it for its whole
+//                        read-check-write; the start-up load and View hold a shared one while
+//                        they read. The locks are open-file-description locks (fcntl
+//                        F_OFD_SETLK) on the whole file, so they go with the process that holds
+//                        them: a writer that is killed holds nothing.
+//   info.dat.undo        the note an Add leaves while it appends (append_journal.h)
+//   info.dat.undo.stale  a note that did not fit the file it was found beside, set aside
+//   NAME.tmp-XXXXXXXXXXXXXXXX
+//                        a file being written, to be renamed or linked over NAME; X are 16
+//                        random hexadecimal digits, so no two writers share one
+//
+// Programs that do not take the lock may read the files at any time, and may change info.dat
+// while no Tolvane command is writing; Tolvane notices such a change at its next command.
+
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+inline constexpr char kContactFileName[] = "info.dat";
+inline constexpr char kBackupFileName[] = "info.bak";
+inline constexpr char kLockFileName[] = "info.lck";
+
+inline std::string JournalPathOf(const std::string& dataPath) { return dataPath + ".undo"; }
+inline std::string StaleJournalPathOf(const std::string& dataPath) { return dataPath + ".undo.stale"; }
+
+// Creates a new, empty temporary file beside `path` with O_EXCL and O_NOFOLLOW, with the
+// permission bits `perm`: its descriptor, or -errno. `*temp` receives its name.
+int CreateTempBeside(const std::string& path, unsigned perm, std::string* temp);
+// Whether `name` is a temporary name that CreateTempBeside makes for a file named `base`.
+bool IsTempNameFor(std::string_view name, std::string_view base);
+// Removes the temporary files that a killed run left in `dir` beside the files of the
+// folder: regular files only, of our own pattern. Only a holder of the exclusive lock may
+// call it, since no other writer is then alive.
+void RemoveLeftoverTemps(const std::string& dir);
+
+}  // namespace tolvane

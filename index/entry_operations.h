@@ -1,0 +1,29 @@
+#pragma once
+// The file work of the commands Add, Delete, Edit and View, shared by the desktop program and
+// every other caller of the engine. Each takes the folder's lock (exclusive to write, shared
+// to read), puts back an append that a killed writer left unfinished, makes sure that
+// info.dat is still the file, in the state, that the index was built from, does its file
+// work, and only then changes the index. Nothing is held between calls.
+//
+// A file that another program changed since the index was built raises IndexMismatch with
+// nothing written (the caller loads the index again); only Add goes on, after loading the
+// index again under the lock, since appending is right whatever the file holds. Besides
+// these, the errors are FileError, FolderBusy and StorageRefused; notices go to
+// files.notices.
+
+#include <cstddef>
+#include <optional>
+
+#include "contacts/contact_files.h"
+#include "contacts/record_kind.h"
+#include "index/contact_index.h"
+
+namespace tolvane {
+
+void AddEntry(ContactFiles& files, ContactIndex& index, const Record& record);
+void DeleteEntry(ContactFiles& files, ContactIndex& index, std::size_t k);
+void EditEntry(ContactFiles& files, ContactIndex& index, std::size_t k, const Record& record);
+// Record k as View and Edit show it; nothing for a record of no known kind.
+std::optional<Record> FetchEntry(ContactFiles& files, const ContactIndex& index, std::size_t k);
+
+}  // namespace tolvane
