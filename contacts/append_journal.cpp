@@ -17,6 +17,7 @@ constexpr char kEndOfFileMark = '\x1A';
 constexpr std::int64_t kAppendSearch = 128;       // where an end-of-file mark is cut off
 constexpr std::int64_t kBeforeWindow = 64 * 1024;  // checked before the cut
 constexpr std::int64_t kLargestNote = 64 * 1024;
+constexpr std::size_t kHeadBytes = 64;  // the first new bytes, kept in the note
 constexpr std::string_view kNoteHeader = "Tolvane append note 1\n";
 
 // FNV-1a, 64 bits: tells whether bytes are the ones that were there.
@@ -40,7 +41,12 @@ struct Note {
   std::int64_t oldSize = 0, cut = 0, newEnd = 0;
   std::uint64_t beforeSum = 0;
   std::string oldTail;
+  std::string head;  // the first new bytes: up to kHeadBytes of them
 };
+
+std::size_t HeadLength(std::int64_t cut, std::int64_t newEnd) {
+  return static_cast<std::size_t>(std::min<std::int64_t>(newEnd - cut, kHeadBytes));
+}
 
 std::string Encode(const Note& n) {
   std::string text(kNoteHeader);
@@ -48,6 +54,7 @@ std::string Encode(const Note& n) {
           std::to_string(n.oldSize) + " " + std::to_string(n.cut) + " " +
           std::to_string(n.newEnd) + " " + Hex(n.beforeSum) + "\n";
   text += n.oldTail;
+  text += n.head;
   text += '\n';
   const std::uint64_t sum = Checksum(text);  // of every byte before its own line
   return text + "sum " + Hex(sum) + "\n";
@@ -77,21 +84,40 @@ bool Decode(std::string_view text, Note& n) {
   if (!Take(s, n.device, ' ') || !Take(s, n.inode, ' ') || !Take(s, n.oldSize, ' ') ||
       !Take(s, n.cut, ' ') || !Take(s, n.newEnd, ' ') || !Take(s, n.beforeSum, '\n', 16))
     return false;
-  if (s.empty() || s.back() != '\n') return false;
-  n.oldTail.assign(s.substr(0, s.size() - 1));
-  const auto tail = static_cast<std::int64_t>(n.oldTail.size());
-  return n.cut >= 0 && n.oldSize == n.cut + tail && tail <= kAppendSearch && n.newEnd > n.cut &&
-         (n.oldTail.empty() || n.oldTail[0] == kEndOfFileMark);
+  if (n.cut < 0 || n.oldSize < n.cut || n.oldSize - n.cut > kAppendSearch || n.newEnd <= n.cut)
+    return false;
+  const auto tail = static_cast<std::size_t>(n.oldSize - n.cut);
+  const std::size_t head = HeadLength(n.cut, n.newEnd);
+  if (s.size() != tail + head + 1 || s.back() != '\n') return false;
+  n.oldTail.assign(s.substr(0, tail));
+  n.head.assign(s.substr(tail, head));
+  return n.oldTail.empty() || n.oldTail[0] == kEndOfFileMark;
+}
+
+// Whether the bytes from the cut on, `found`, are what an append of `head` over `oldTail`
+// leaves when it is stopped: some first bytes of the head, then old bytes not yet written over.
+bool HeadFits(std::string_view found, std::string_view head, std::string_view oldTail) {
+  std::size_t written = 0;
+  while (written < found.size() && written < head.size() && found[written] == head[written])
+    ++written;
+  if (written == head.size()) return true;  // what follows the head is not known
+  const std::string_view rest = found.substr(written);
+  return rest.empty() || (written + rest.size() <= oldTail.size() &&
+                          rest == oldTail.substr(written, rest.size()));
+}
+
+int ReadAt(int fd, std::int64_t at, std::string& bytes) {
+  if (const auto r = Fs().Seek(fd, at, SEEK_SET); r < 0) return static_cast<int>(r);
+  const long got = ReadFully(fd, bytes.data(), bytes.size());
+  if (got < 0) return static_cast<int>(got);
+  return static_cast<std::size_t>(got) == bytes.size() ? 0 : -EIO;
 }
 
 // The checksum of the bytes before `cut` that a note covers, read from `fd`.
 int SumBefore(int fd, std::int64_t cut, std::uint64_t* sum) {
   const std::int64_t from = std::max<std::int64_t>(0, cut - kBeforeWindow);
   std::string bytes(static_cast<std::size_t>(cut - from), '\0');
-  if (const auto r = Fs().Seek(fd, from, SEEK_SET); r < 0) return static_cast<int>(r);
-  const long got = ReadFully(fd, bytes.data(), bytes.size());
-  if (got < 0) return static_cast<int>(got);
-  if (static_cast<std::size_t>(got) != bytes.size()) return -EIO;
+  if (const int r = ReadAt(fd, from, bytes)) return r;
   *sum = Checksum(bytes);
   return 0;
 }
@@ -115,10 +141,16 @@ bool Fits(const Note& note, const std::string& dataPath) {
   if (fd < 0) return false;
   FileInfo info;
   std::uint64_t sum = 0;
-  const bool fits = Fs().Stat(fd, &info) == 0 && info.regular && info.device == note.device &&
-                    info.inode == note.inode && info.size >= note.cut &&
-                    info.size <= std::max(note.newEnd, note.oldSize) &&
-                    SumBefore(fd, note.cut, &sum) == 0 && sum == note.beforeSum;
+  bool fits = Fs().Stat(fd, &info) == 0 && info.regular && info.device == note.device &&
+              info.inode == note.inode && info.size >= note.cut &&
+              info.size <= std::max(note.newEnd, note.oldSize) &&
+              SumBefore(fd, note.cut, &sum) == 0 && sum == note.beforeSum;
+  if (fits) {
+    std::string found(std::min<std::size_t>(static_cast<std::size_t>(info.size - note.cut),
+                                            std::max(note.head.size(), note.oldTail.size())),
+                      '\0');
+    fits = ReadAt(fd, note.cut, found) == 0 && HeadFits(found, note.head, note.oldTail);
+  }
   Fs().Close(fd);
   return fits;
 }
@@ -207,8 +239,9 @@ int JournaledAppend::Open(const std::string& path) {
   return 0;
 }
 
-int JournaledAppend::WriteNote(std::int64_t newEnd) {
-  const Note note{info_.device, info_.inode, oldSize_, cut_, newEnd, beforeSum_, oldTail_};
+int JournaledAppend::WriteNote(std::int64_t newEnd, std::string_view head) {
+  const Note note{info_.device, info_.inode, oldSize_, cut_, newEnd, beforeSum_, oldTail_,
+                  std::string(head.substr(0, HeadLength(cut_, newEnd)))};
   const std::string text = Encode(note);
   const std::string journal = JournalPathOf(path_);
   // Never over anything of that name, and never through a link planted there.
@@ -237,7 +270,7 @@ void JournaledAppend::RollBack(int fd) {
 
 int JournaledAppend::Commit(std::string_view bytes) {
   const std::int64_t newEnd = cut_ + static_cast<std::int64_t>(bytes.size());
-  if (const int r = WriteNote(newEnd)) {
+  if (const int r = WriteNote(newEnd, bytes)) {
     Abandon();
     return r;
   }

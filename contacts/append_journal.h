@@ -6,14 +6,15 @@
 // new with O_EXCL and flushed to disk with its folder).
 // It records which file it is for (device and inode), the file's old length, the cut where the
 // new bytes begin (before an end-of-file mark in the last 128 bytes, or the end), the length the
-// append reaches, the old bytes from the cut on, a checksum of up to 64 KiB before the cut, and
-// a checksum of the note itself. The note is removed once the new bytes are on disk; only then
+// append reaches, the old bytes from the cut on, the first 64 new bytes, a checksum of up to
+// 64 KiB before the cut, and a checksum of the note itself. The note is removed once the new bytes are on disk; only then
 // has the append happened.
 //
 // A note found later is applied only when it is hot and fits: the caller holds the exclusive
 // lock (so the writer that made it is gone), the note is whole, it names this very file, the
 // file's length lies between the cut and the end the append would reach, the bytes before the
-// cut are the ones that were there, and the old bytes it would put back begin with the
+// cut are the ones that were there, the bytes after it are new bytes of the append followed by
+// old bytes not yet written over, and the old bytes it would put back begin with the
 // end-of-file mark (the only reason for a cut), so nothing it restores can be read as a
 // record. Applying it puts the old bytes back and the old length. An empty note is one whose
 // writer ended before writing it, so the file was not touched: it is removed. Any other note
@@ -61,7 +62,7 @@ class JournaledAppend {
   void Abandon();
 
  private:
-  int WriteNote(std::int64_t newEnd);
+  int WriteNote(std::int64_t newEnd, std::string_view head);
   int RemoveNote();
   void RollBack(int fd);
 

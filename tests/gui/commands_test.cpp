@@ -837,7 +837,9 @@ TEST_P(StartUpFileFailure, ShowsTheErrorAndOpensWithWhatWasRead) {
       EXPECT_EQ(Dat(), fixture->bytes);
       EXPECT_TRUE(fs.openFds().empty());
       // Only a note that cannot be looked at is worth a word.
-      if (box.shown) EXPECT_TRUE(box.text.contains(QStringLiteral("info.dat.undo")));
+      if (box.shown) {
+        EXPECT_TRUE(box.text.contains(QStringLiteral("info.dat.undo")));
+      }
       EXPECT_EQ(box.shown, clean.log()[n - 1] == "StatLink") << box.text.toStdString();
       continue;
     }
