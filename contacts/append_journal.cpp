@@ -137,11 +137,11 @@ int RemoveJournal(const std::string& journal) {
 
 // Whether the note fits the file at `dataPath` as it is now.
 bool Fits(const Note& note, const std::string& dataPath) {
-  const int fd = Fs().Open(dataPath, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
-  if (fd < 0) return false;
   FileInfo info;
+  const int fd = OpenPlainFile(dataPath, O_RDONLY, 0, &info);
+  if (fd < 0) return false;
   std::uint64_t sum = 0;
-  bool fits = Fs().Stat(fd, &info) == 0 && info.regular && info.device == note.device &&
+  bool fits = info.device == note.device &&
               info.inode == note.inode && info.size >= note.cut &&
               info.size <= std::max(note.newEnd, note.oldSize) &&
               SumBefore(fd, note.cut, &sum) == 0 && sum == note.beforeSum;
@@ -157,11 +157,11 @@ bool Fits(const Note& note, const std::string& dataPath) {
 
 // The note at `journal` when it is a whole note of a plain file, else nothing.
 bool ReadNote(const std::string& journal, Note& note) {
-  const int fd = Fs().Open(journal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
-  if (fd < 0) return false;
   FileInfo info;
+  const int fd = OpenPlainFile(journal, O_RDONLY | O_NOFOLLOW, 0, &info);
+  if (fd < 0) return false;
   std::string text;
-  bool read = Fs().Stat(fd, &info) == 0 && info.regular && info.size <= kLargestNote;
+  bool read = info.size <= kLargestNote;
   if (read) {
     text.resize(static_cast<std::size_t>(info.size));
     read = ReadFully(fd, text.data(), text.size()) == static_cast<long>(text.size());
@@ -181,7 +181,7 @@ int RecoverAppend(const std::string& dataPath, JournalFinding* finding) {
   if (present.regular && present.size == 0) return RemoveJournal(journal);
   Note note;
   if (ReadNote(journal, note) && Fits(note, dataPath)) {
-    const int fd = Fs().Open(dataPath, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0);
+    const int fd = OpenPlainFile(dataPath, O_WRONLY, 0);
     if (fd < 0) return fd;  // the note stays, to be applied once the file can be written
     const int put = PutBack(fd, note.cut, note.oldTail, note.oldSize);
     const int closed = Fs().Close(fd);
@@ -201,12 +201,11 @@ int JournaledAppend::Open(const std::string& path) {
   Abandon();
   path_ = path;
   touched_ = happened_ = false;
-  const int fd = Fs().Open(path, O_RDWR | O_NONBLOCK | O_NOCTTY, 0);
+  FileInfo info;
+  const int fd = OpenPlainFile(path, O_RDWR, 0, &info);
   if (fd < 0) return fd;
   fd_ = fd;
-  FileInfo info;
-  int err = Fs().Stat(fd_, &info);
-  if (!err && !info.regular) err = info.directory ? -EISDIR : -EACCES;
+  int err = 0;
   // The searched bytes, two before them that tell whether a line ends before the cut, and the
   // bytes before the cut that the note's checksum covers.
   const std::int64_t start = err ? 0 : std::max<std::int64_t>(0, info.size - kAppendSearch - kBeforeWindow - 2);
@@ -292,7 +291,7 @@ int JournaledAppend::Commit(std::string_view bytes) {
   // Once the note is gone the new bytes stay: until then they are undone on any failure.
   if (!err) err = RemoveNote();
   if (err) {
-    const int again = Fs().Open(path_, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0);
+    const int again = OpenPlainFile(path_, O_WRONLY, 0);
     if (again >= 0) {
       RollBack(again);
       Fs().Close(again);

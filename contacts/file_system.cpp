@@ -172,6 +172,21 @@ int ForwardingFileSystem::ListDirectory(const std::string& path, std::vector<std
 int ForwardingFileSystem::Lock(int fd, LockKind kind) { return SystemFileSystem().Lock(fd, kind); }
 int ForwardingFileSystem::Close(int fd) { return SystemFileSystem().Close(fd); }
 
+int OpenPlainFile(const std::string& path, int flags, unsigned mode, FileInfo* info) {
+  const int fd = Fs().Open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+  if (fd == -ENXIO) return -EACCES;  // a socket, or a device without its driver
+  if (fd < 0) return fd;
+  FileInfo seen;
+  int err = Fs().Stat(fd, &seen);
+  if (!err && !seen.regular) err = seen.directory ? -EISDIR : -EACCES;
+  if (err) {
+    Fs().Close(fd);
+    return err;
+  }
+  if (info) *info = seen;
+  return fd;
+}
+
 long ReadFully(int fd, char* buf, std::size_t n) {
   std::size_t got = 0;
   while (got < n) {

@@ -80,6 +80,11 @@ FileSystem* SetFileSystem(FileSystem* fs);
 // The operating system's file system, for wrappers that pass calls on to it.
 FileSystem& SystemFileSystem();
 
+// Opens a plain file without ever waiting (O_NONBLOCK, O_NOCTTY) and gives its descriptor, or
+// -errno: a FIFO, a socket or a device is refused with -EACCES, a directory with -EISDIR.
+// `info`, when given, receives what the file is.
+int OpenPlainFile(const std::string& path, int flags, unsigned mode, FileInfo* info = nullptr);
+
 // Reads up to n bytes, fewer only at the end of the file: the count, or -errno.
 long ReadFully(int fd, char* buf, std::size_t n);
 // Writes all n bytes: 0, or -errno.

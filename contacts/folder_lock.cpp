@@ -15,22 +15,14 @@ constexpr int kNothingToLock = 1;
 
 int FolderLock::OpenLockFile(const std::string& path, LockKind kind) {
   // A shared lock needs only reading, so a folder on a read-only medium can still be read.
-  const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  int fd = Fs().Open(path, O_RDWR | O_CREAT | flags, 0666);
+  int fd = OpenPlainFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
   if (fd < 0 && kind == LockKind::Shared && (fd == -EROFS || fd == -EACCES)) {
-    fd = Fs().Open(path, O_RDONLY | flags, 0);
+    fd = OpenPlainFile(path, O_RDONLY | O_NOFOLLOW, 0);
     // A folder that may not be written and has no lock file: nobody can write here through
     // Tolvane, so a reader reads without a lock.
     if (fd == -ENOENT) return kNothingToLock;
   }
   if (fd < 0) return fd;
-  FileInfo info;
-  int err = Fs().Stat(fd, &info);
-  if (!err && !info.regular) err = info.directory ? -EISDIR : -EACCES;
-  if (err) {
-    Fs().Close(fd);
-    return err;
-  }
   fd_ = fd;
   return 0;
 }

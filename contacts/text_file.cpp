@@ -13,12 +13,6 @@ namespace {
 
 constexpr char kCR = '\r', kLF = '\n', kEndOfFileMark = '\x1A';
 constexpr std::size_t kReadChunk = 256 * 1024;
-// Never wait on a FIFO or a device, and never make one the controlling terminal.
-constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY;
-
-// The error for a file that is not a plain file.
-int NotPlain(const FileInfo& info) { return info.directory ? -EISDIR : -EACCES; }
-
 }  // namespace
 
 void TextFile::Reset() {
@@ -32,17 +26,9 @@ void TextFile::Reset() {
 int TextFile::OpenFd(const std::string& path, int flags, unsigned perm) {
   if (const int code = Close()) return code;
   Reset();
-  const int fd = Fs().Open(path, flags | kOpenFlags, perm);
+  const int fd = OpenPlainFile(path, flags, perm, &info_);
   if (fd < 0) return fd;
-  FileInfo info;
-  int err = Fs().Stat(fd, &info);
-  if (!err && !info.regular) err = NotPlain(info);
-  if (err) {
-    Fs().Close(fd);
-    return err;
-  }
   fd_ = fd;
-  info_ = info;
   return 0;
 }
 
