@@ -281,8 +281,7 @@ int JournaledAppend::Commit(std::string_view bytes) {
   if (!err) err = Fs().Sync(fd_);
   if (!err) err = Fs().Stat(fd_, &info_);
   if (err) {
-    RollBack(fd_);
-    Abandon();  // the note stays when the old bytes could not be put back
+    Abandon();  // puts the old bytes back; the note stays when that fails
     return err;
   }
   const int fd = fd_;
@@ -303,6 +302,9 @@ int JournaledAppend::Commit(std::string_view bytes) {
 }
 
 void JournaledAppend::Abandon() {
+  // An append left half way (by an exception) puts the old bytes back; if that fails too, the
+  // note stays for the next writer or start-up.
+  if (fd_ >= 0 && touched_) RollBack(fd_);
   if (fd_ >= 0) Fs().Close(fd_);
   fd_ = -1;
   if (!touched_) RemoveNote();

@@ -58,7 +58,7 @@ class JournaledAppend {
   bool happened() const { return happened_; }
   // What the file is after the commit, read once its bytes were on disk.
   const FileInfo& committedInfo() const { return info_; }
-  // Closes the file; nothing has been written before Commit.
+  // Closes the file, putting back the old bytes if a commit was cut short by an exception.
   void Abandon();
 
  private:

@@ -41,27 +41,41 @@ namespace fs = std::filesystem;
 struct Killed {};
 
 // Writes the first `keep` bytes of the first write to info.dat, then ends the command as a kill
-// would end the process: nothing after that runs.
+// would end the process: from then on every call fails, so nothing of the engine's own undoing
+// reaches the disk.
 class DiesMidAppend final : public ForwardingFileSystem {
  public:
   explicit DiesMidAppend(std::size_t keep) : keep_(keep) {}
   int Open(const std::string& path, int flags, unsigned mode) override {
+    if (dead_) return -EIO;
     const int fd = ForwardingFileSystem::Open(path, flags, mode);
     if (fd >= 0 && path.ends_with("/info.dat")) data_.insert(fd);
     return fd;
   }
   long Write(int fd, const void* buf, std::size_t n) override {
+    if (dead_) return -EIO;
     if (!data_.count(fd)) return ForwardingFileSystem::Write(fd, buf, n);
     if (keep_ > 0) ForwardingFileSystem::Write(fd, buf, std::min(keep_, n));
+    dead_ = true;
     throw Killed{};
+  }
+  std::int64_t Seek(int fd, std::int64_t offset, int whence) override {
+    return dead_ ? -EIO : ForwardingFileSystem::Seek(fd, offset, whence);
+  }
+  int Truncate(int fd, std::int64_t length) override {
+    return dead_ ? -EIO : ForwardingFileSystem::Truncate(fd, length);
+  }
+  int Unlink(const std::string& path) override {
+    return dead_ ? -EIO : ForwardingFileSystem::Unlink(path);
   }
   int Close(int fd) override {
     data_.erase(fd);
-    return ForwardingFileSystem::Close(fd);
+    return ForwardingFileSystem::Close(fd);  // the process's end closes every file
   }
 
  private:
   std::size_t keep_;
+  bool dead_ = false;
   std::set<int> data_;
 };
 
