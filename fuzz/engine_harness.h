@@ -21,30 +21,15 @@ inline ContactFiles& ScratchFiles() {
 // A file system whose reads give at most a set number of bytes at a time, as a pipe or a
 // network file system may: the line reader must find the same lines however the bytes come,
 // in particular when a CR comes at the end of one read and its LF at the start of the next.
-class ShortReads final : public FileSystem {
+class ShortReads final : public ForwardingFileSystem {
  public:
-  explicit ShortReads(std::size_t most) : most_(most), real_(SystemFileSystem()) {}
-
-  long Read(int fd, void* buf, std::size_t n) override { return real_.Read(fd, buf, n < most_ ? n : most_); }
-
-  // Everything else goes straight through.
-  int Open(const std::string& p, int f, unsigned m) override { return real_.Open(p, f, m); }
-  long Write(int fd, const void* b, std::size_t n) override { return real_.Write(fd, b, n); }
-  std::int64_t Seek(int fd, std::int64_t o, int w) override { return real_.Seek(fd, o, w); }
-  int Truncate(int fd, std::int64_t n) override { return real_.Truncate(fd, n); }
-  int Sync(int fd) override { return real_.Sync(fd); }
-  int Stat(int fd, FileInfo* i) override { return real_.Stat(fd, i); }
-  int StatPath(const std::string& p, FileInfo* i) override { return real_.StatPath(p, i); }
-  int Chmod(int fd, unsigned m) override { return real_.Chmod(fd, m); }
-  int CanWrite(const std::string& p) override { return real_.CanWrite(p); }
-  int Resolve(const std::string& p, std::string* r) override { return real_.Resolve(p, r); }
-  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
-  int Unlink(const std::string& p) override { return real_.Unlink(p); }
-  int Close(int fd) override { return real_.Close(fd); }
+  explicit ShortReads(std::size_t most) : most_(most) {}
+  long Read(int fd, void* buf, std::size_t n) override {
+    return ForwardingFileSystem::Read(fd, buf, n < most_ ? n : most_);
+  }
 
  private:
   std::size_t most_;
-  FileSystem& real_;
 };
 
 }  // namespace tolvane::fuzz

@@ -17,6 +17,7 @@
 #include "contacts/storable.h"
 #include "index/contact_index.h"
 #include "index/load_index.h"
+#include "index/make_label.h"
 #include "fuzz/engine_harness.h"
 #include "fuzz/model.h"
 
@@ -170,12 +171,12 @@ void Exercise(std::string_view data) {
   LoadIndex(files, index);
   if (index.LabelCount() != n) Fail("the load does not count the model's records");
 
-  IndexCheck more = index.CheckFor(n == 0 ? 1 : n);
-  ++more.count;
+  const IndexCheck last = index.CheckFor(n == 0 ? 1 : n);
+  const IndexCheck more(last.count() + 1, last.ordinal(), last.label(), LabelOf);
   StaleCheck(in, more, "a check for one record more than the file holds");
   if (n == 0) return;
-  IndexCheck relabelled = index.CheckFor(1);
-  relabelled.label += "?";
+  const IndexCheck first = index.CheckFor(1);
+  const IndexCheck relabelled(first.count(), 1, first.label() + "?", LabelOf);
   StaleCheck(in, relabelled, "a check with another label for record 1");
 
   bool wrongKindTried = false;

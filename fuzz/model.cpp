@@ -171,10 +171,11 @@ void RemoveFile(const std::string& path) {
   std::filesystem::remove(path, ec);
 }
 
+// The folder's lock file info.lck, made by the first load and kept for good, is left out.
 std::vector<std::string> ScratchEntries() {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(Scratch()))
-    names.push_back(entry.path().filename().string());
+    if (entry.path().filename() != "info.lck") names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
