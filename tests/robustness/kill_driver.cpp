@@ -47,38 +47,13 @@
 #include "index/load_index.h"
 #include "index/make_label.h"
 #include "support/fixtures.h"
+#include "support/status_line.h"
 
 namespace tolvane {
 namespace {
 
-class Status {
- public:
-  explicit Status(int fd) : fd_(fd) {}
-  void Say(std::string line) const {
-    line += '\n';
-    std::string_view rest = line;
-    while (!rest.empty()) {
-      const ssize_t n = ::write(fd_, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) std::_Exit(3);  // the test is gone: nobody is listening any more
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  int fd_;
-};
-
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+using testing::Hex;
+using testing::Status;
 
 class Driver {
  public:
@@ -196,7 +171,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DIRECTORY SEED STATUS_FD [large-adds]\n", argv[0]);
     return 1;
   }
-  const tolvane::Status status(std::atoi(argv[3]));
+  const tolvane::testing::Status status(std::atoi(argv[3]));
   try {
     tolvane::Driver(argv[1], std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]), largeAdds)
         .Run();
