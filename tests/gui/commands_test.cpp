@@ -745,7 +745,8 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
     const bool unlock = good.log[n - 1] == "Close" && good.targets[n - 1] == "info.lck";
     const bool reader = std::string_view(command.name) == "View" ||
                         std::string_view(command.name) == "Edit";
-    const bool readOnlyLock = reader && n == 1 && error.err == EACCES;
+    // The lock file's open for writing (call 1) or its look at what it opened (call 2).
+    const bool readOnlyLock = reader && n <= 2 && error.err == EACCES;
     if (unlock || readOnlyLock) {
       // Letting go of the lock always works; a reader that may not write the lock file locks
       // it for reading. The command ends as it does without faults.
