@@ -452,3 +452,29 @@ TEST(NoteFoundByACommand, ANoteLeftByAFailedRemovalNeverUndoesALaterEdit) {
 
 }  // namespace
 }  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// A link planted as the note after the start is never written through: the Add sets it aside
+// and writes its own note, new, in its place.
+TEST(NoteFoundByACommand, ALinkPlantedAsTheNoteIsNeverFollowed) {
+  TempDir dir;
+  dir.Write("info.dat", kThree);
+  dir.Write("info.bak", "the backup");
+  ContactFiles files(dir.path());
+  ContactIndex index;
+  LoadIndex(files, index);
+  fs::create_symlink("info.bak", dir / "info.dat.undo");
+  AddEntry(files, index, kNewSite);
+  EXPECT_EQ(dir.Read("info.bak"), "the backup");
+  EXPECT_EQ(dir.Read("info.dat"), kThree + RecordBytes(kNewSite));
+  EXPECT_TRUE(fs::is_symlink(dir / "info.dat.undo.stale"));
+  EXPECT_FALSE(dir.Exists("info.dat.undo"));
+  const std::vector<Notice> notices = files.TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, Notice::Kind::JournalSetAside);
+}
+
+}  // namespace
+}  // namespace tolvane
