@@ -28,9 +28,8 @@ WriteOutcome Rewrite::WriteBack(std::size_t k, OnRecordK onRecordK) {
     bool found = false;
     Check(bak.CopyToMarkerLine(dat, found));  // lines before the first record
     std::size_t ordinal = 0;
-    for (; found; ) {
-      ++ordinal;
-      if (ordinal == k) {
+    while (found) {
+      if (++ordinal == k) {
         onRecordK(bak, dat);
         Check(bak.SkipToMarkerLine(found));
       } else {
