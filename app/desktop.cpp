@@ -34,6 +34,7 @@ int RunDesktop(int argc, char** argv) {
   EndOnTerminationSignals(&app);
   ContactFiles files;  // info.dat and info.bak in the current directory
   TForm1 form(files);
+  if (const int signo = TerminationSignal()) return 128 + signo;
   CentreOnScreen(&form);
   form.show();
   return app.exec();

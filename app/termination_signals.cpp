@@ -14,6 +14,7 @@ namespace tolvane {
 namespace {
 
 int wakeFds[2] = {-1, -1};
+int received = 0;
 
 void OnSignal(int signo) {
   const int saved = errno;
@@ -29,7 +30,9 @@ void EndOnTerminationSignals(QObject* parent) {
   auto* notifier = new QSocketNotifier(wakeFds[1], QSocketNotifier::Read, parent);
   QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
     unsigned char signo = 0;
-    if (::read(wakeFds[1], &signo, 1) == 1) QCoreApplication::exit(128 + signo);
+    if (::read(wakeFds[1], &signo, 1) != 1) return;
+    received = signo;
+    QCoreApplication::exit(128 + signo);
   });
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -37,5 +40,7 @@ void EndOnTerminationSignals(QObject* parent) {
   action.sa_flags = SA_RESTART;
   for (const int signo : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signo, &action, nullptr);
 }
+
+int TerminationSignal() { return received; }
 
 }  // namespace tolvane
