@@ -8,114 +8,25 @@
 # the main window is given the focus by the test, as a window manager would give it.
 #
 # Usage: e2e_test.sh PATH_TO_TOLVANE
-set -eu
-
-[ $# -eq 1 ] || { echo "usage: $0 PATH_TO_TOLVANE" >&2; exit 2; }
-case $1 in
-  /*) tolvane=$1 ;;
-  *) tolvane=$(pwd)/$1 ;;
-esac
-[ -x "$tolvane" ] || { echo "FAIL: $tolvane is not an executable" >&2; exit 1; }
-
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  status=$?
+. "$(dirname "$0")/x_session.sh"
+stop_apps() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-step() { echo "--- $*"; }
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -s "$work/app.log" ]; then
-    echo "tolvane's output:" >&2
-    sed 's/^/  /' "$work/app.log" >&2
-  fi
-  exit 1
 }
 
-# Polls `$@` every 0.1 s for up to 10 s; true as soon as it succeeds.
-poll() {
-  tries=100
-  while [ $tries -gt 0 ]; do
-    if "$@"; then return 0; fi
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  return 1
-}
-
-# --- the display -----------------------------------------------------------------------
-
-# Xvfb picks a free display itself and writes its number to the file behind -displayfd.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_written() { [ -s "$work/display" ]; }
-poll display_written || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-server_up() { xdpyinfo >/dev/null 2>&1; }
-poll server_up || fail "Xvfb on $DISPLAY does not answer"
-echo "Xvfb is on display $DISPLAY"
-
-mkdir -m 700 "$work/runtime" "$work/home"
-XDG_RUNTIME_DIR=$work/runtime
-HOME=$work/home
-QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR HOME QT_QPA_PLATFORM
-unset WAYLAND_DISPLAY SESSION_MANAGER 2>/dev/null || true
+start_display 1024x768
 
 # --- windows ---------------------------------------------------------------------------
 
-# The id of the visible window titled exactly $1, if there is one (xdotool takes a regular
-# expression, so the title's special characters are escaped).
-visible_window() {
-  # shellcheck disable=SC2016 # the $ is part of the sed expression
-  pattern=$(printf '%s' "$1" | sed 's/[]\\.?*+^$(){}|[]/\\&/g')
-  xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null | head -n 1
-}
-
-# Waits for the window titled $1 to be shown and leaves its id in $window_id (a variable, so
-# that a failure ends the test itself and not a subshell).
-window_id=""
-has_window() {
-  window_id=$(visible_window "$1")
-  [ -n "$window_id" ]
-}
-wait_window() {
-  poll has_window "$1" || fail "no window \"$1\" appeared"
-}
-
-# Waits for window $1 (titled $2) to hold the input focus, which Qt gives each dialog it
-# shows; keys typed before that would go elsewhere.
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-wait_focus() {
-  poll has_focus "$1" || fail "the window \"$2\" never got the input focus"
-}
-
 no_window() { [ -z "$(visible_window "$1")" ]; }
-wait_gone() {
+# Waits until no window titled $1 is shown.
+wait_closed() {
   poll no_window "$1" || fail "the window \"$1\" is still open"
 }
 
 # Checks the client size of window $1 against $2 (WIDTHxHEIGHT), naming the window as $3.
 check_size() {
-  size=$(xdotool getwindowgeometry "$1" | sed -n 's/^ *Geometry: *//p')
+  size=$(size_of "$1")
   [ "$size" = "$2" ] || fail "$3 is $size pixels, not $2"
-}
-
-# Clicks at (x, y) of the client area of window $1.
-click() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
 # Clicks into a field at (x, y) of window $1 and types $4 into it.
@@ -124,20 +35,6 @@ type_into() {
   xdotool type --delay 15 "$4"
 }
 
-# The main window's buttons, by the centre of each: 113 x 33 at x = 440, from y = 24 in
-# steps of 32.
-button_y() {
-  case $1 in
-    Add) echo 40 ;; Delete) echo 72 ;; Edit) echo 104 ;;
-    View) echo 136 ;; About) echo 168 ;; Exit) echo 200 ;;
-  esac
-}
-press() { click "$main" 496 "$(button_y "$1")"; }
-
-# Row $1 (from 0) of index1: the list stands at (8, 8) with a one-pixel border, and every
-# row is 16 pixels high.
-click_row() { click "$main" 100 $((8 + 1 + 16 * $1 + 8)); }
-
 app_alive() { kill -0 "$app_pid" 2>/dev/null; }
 
 start_app() {
@@ -145,7 +42,7 @@ start_app() {
   app_pid=$!
   wait_window Tolvane
   main=$window_id
-  check_size "$main" 561x241 "the main window"
+  check_size "$main" "$main_size" "the main window"
   # Activate the main window as a window manager would when it first appears. The list then
   # becomes the focused control, which starts View with nothing selected: no window opens.
   xdotool windowfocus "$main"
@@ -229,7 +126,7 @@ wait_window 'Add What?'
 chooser=$window_id
 check_size "$chooser" 257x162 "the kind chooser"
 click "$chooser" 128 136            # Ok; "Add a Person" is selected when the chooser opens
-wait_gone 'Add What?'
+wait_closed 'Add What?'
 wait_window Person
 person=$window_id
 wait_focus "$person" Person
@@ -237,20 +134,12 @@ check_size "$person" 609x401 "the Person dialog"
 type_into "$person" 200 26 "$person_last"     # lastname1 at (104, 16), 193 x 21
 type_into "$person" 496 26 "$person_first"    # firstname1 at (400, 16), 193 x 21
 click "$person" 168 372                       # Ok at (96, 352), 145 x 41
-wait_gone Person
+wait_closed Person
 expect_file info.dat "$work/person.bytes" "the Person just added"
 app_alive || fail "the program died after adding a Person"
 
 step "Add a Site with two lines of notes"
-press Add
-wait_window 'Add What?'
-chooser=$window_id
-click "$chooser" 56 80              # RadioButton3 at (48, 72), 161 x 17
-click "$chooser" 128 136            # Ok
-wait_gone 'Add What?'
-wait_window 'Web Site, Ftp Site...'
-site=$window_id
-wait_focus "$site" 'Web Site, Ftp Site...'
+open_site_form
 check_size "$site" 609x233 "the Site dialog"
 type_into "$site" 300 26 "$site_name"         # Name1 at (104, 16), 489 x 21
 type_into "$site" 300 50 "$site_address"      # Address1 at (88, 40), 505 x 21
@@ -258,7 +147,7 @@ type_into "$site" 300 128 "$site_note1"       # notes1 at (16, 88), 577 x 81
 xdotool key Return
 xdotool type --delay 15 "$site_note2"
 click "$site" 168 204                         # Ok at (96, 184), 145 x 41
-wait_gone 'Web Site, Ftp Site...'
+wait_closed 'Web Site, Ftp Site...'
 expect_file info.dat "$work/both.bytes" "the Person and then the Site"
 [ ! -e "$work/run/info.bak" ] || fail "Add wrote info.bak"
 
@@ -270,7 +159,7 @@ wait_window Confirmation
 confirm=$window_id
 check_size "$confirm" 409x129 "the confirmation dialog"
 click "$confirm" 112 100            # Yes at (48, 80), 129 x 41
-wait_gone Confirmation
+wait_closed Confirmation
 expect_file info.dat "$work/site.bytes" "the Site alone, after deleting the Person"
 expect_file info.bak "$work/both.bytes" "both records, as before the delete"
 
@@ -293,7 +182,7 @@ wait_window Information
 info=$window_id
 check_size "$info" 530x210 "the Site's information window"
 click "$info" 264 173               # Ok at (192, 145) in the panel at (8, 8), 129 x 41
-wait_gone Information
+wait_closed Information
 app_alive || fail "the program died after View"
 
 step "the list holds nothing more: the second row is empty"
