@@ -36,6 +36,8 @@
 #include "contacts/append_record.h"
 #include "contacts/file_system.h"
 #include "contacts/rewrite.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
 #include "index/fetch_record.h"
 #include "index/load_index.h"
 
@@ -145,6 +147,10 @@ class Bench {
         "fsync after each cp");
     Add("add", "AppendRecord of one Person, flush to disk included", "the same on an empty file",
         "AppendRecord to the file", "AppendRecord to an empty file");
+    Add("export", "ExportContacts of every record to vCard 3.0, written to a file",
+        "cp of info.dat", "export to vCard 3.0", "cp");
+    Add("import", "ImportFiles of that vCard file into an empty folder (one append, flushed)",
+        "wc -l on the vCard file", "import of the vCard file", "wc -l");
     Add("rss", "growth of peak resident memory from an empty file to the file loaded",
         "the size of the file", "peak memory growth per record", "file bytes per record", true);
   }
@@ -234,6 +240,7 @@ class Bench {
     MeasureReads();
     MeasureRewrites();
     MeasureAdd(size);
+    MeasureExchange();
     SyncAll();
     Compare(
         "startup", [&] { return StartupSeconds(*files_); },
@@ -310,6 +317,35 @@ class Bench {
       return seconds;
     };
     Compare("add", [&] { return append(*files_, size); }, [&] { return append(*emptyFiles_, 0); });
+  }
+
+  // Export to a file beside info.dat, then import that file into a fresh folder.
+  void MeasureExchange() {
+    const std::string vcf = dir_ + "/export.vcf";
+    const std::string into = dir_ + "/imported";
+    Compare("export", [&] {
+      return Seconds([&] {
+        std::FILE* out = std::fopen(vcf.c_str(), "wb");
+        ExportOptions options;
+        ExportContacts(*files_, options, [&](std::string_view s) { std::fwrite(s.data(), 1, s.size(), out); });
+        std::fclose(out);
+      });
+    }, [&] { return RunProcess({"cp", dat_, copy_}); });
+    fs::remove(copy_);
+    Compare("import", [&] {
+      fs::remove_all(into);
+      fs::create_directories(into);
+      ContactFiles files(into);
+      const std::vector<std::string> paths = {vcf};
+      ImportOptions options;
+      options.allowDuplicates = true;
+      return Seconds([&] {
+        if (ImportFiles(files, paths, options).imported != records_)
+          throw std::runtime_error("the import lost records");
+      });
+    }, [&] { return RunProcess({"wc", "-l", vcf}); });
+    fs::remove_all(into);
+    fs::remove(vcf);
   }
 
   void MeasureMemory(std::int64_t size) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "contacts/contact_files.h"
 #include "contacts/record_kind.h"
 
@@ -11,5 +13,8 @@ namespace tolvane {
 // a failure the file holds exactly the bytes it held before. The caller holds the folder's
 // exclusive lock.
 WriteOutcome AppendRecord(ContactFiles& files, const Record& record);
+// Appends several records in that one append: after a failure or a kill at any instant, the
+// file holds either all of them or none.
+WriteOutcome AppendRecords(ContactFiles& files, std::span<const Record> records);
 
 }  // namespace tolvane

@@ -1,0 +1,54 @@
+#pragma once
+// Contacts as CSV. Our own layout: a header row with a "Kind" column ("Person", "Company" or
+// "Site"), then every field name of the three kinds once, in the kinds' order (a name that a
+// Company or a Site shares with a Person, such as "address1", is one column), then "notes1".
+// The reader also takes the CSV files that Google Contacts and Thunderbird write, by their
+// header rows; a column that has no field of ours goes into the notes as "Header: value".
+
+#include <string>
+#include <vector>
+
+#include "contacts/record_kind.h"
+#include "exchange/byte_source.h"
+#include "exchange/csv.h"
+#include "exchange/foreign_contact.h"
+
+namespace tolvane {
+
+// Our header row, ended by CR LF.
+std::string CsvHeader();
+// One contact as a row of our layout; the record's text is UTF-8 already.
+std::string CsvContactRow(const Record& record);
+
+class CsvContactReader {
+ public:
+  explicit CsvContactReader(ByteSource source);
+
+  enum class Result {
+    Contact,  // `contact` holds the next contact
+    Damaged,  // a row that cannot be read; `problem` says why, with its line
+    End,      // nothing more (or reading failed: see error())
+  };
+  Result Next(ForeignContact& contact, std::string& problem);
+  int error() const { return rows_.error(); }
+
+ private:
+  struct Column {
+    std::string header;
+    unsigned char role = 0;  // what csv_contacts.cpp makes of it
+    std::string field;       // our field, for a column that has one
+    std::size_t label = std::string::npos;  // the column with the type of its numbered group
+  };
+  struct Draft;
+  void ReadHeader(const std::vector<std::string>& names);
+  void Sort(const std::vector<std::string>& row, Draft& draft) const;
+  Result Convert(Draft& draft, ForeignContact& contact, std::string& problem) const;
+  std::string Header(std::size_t column) const;
+
+  CsvReader rows_;
+  std::vector<Column> columns_;
+  bool headerRead_ = false;
+  int layout_ = 0;  // which program's header this is
+};
+
+}  // namespace tolvane

@@ -1,0 +1,61 @@
+#include "exchange/export.h"
+
+#include <cerrno>
+
+#include "contacts/atomic_replace.h"
+#include "contacts/file_error.h"
+#include "contacts/file_system.h"
+#include "contacts/record_walk.h"
+#include "exchange/cp1252.h"
+#include "exchange/csv_contacts.h"
+#include "exchange/vcard.h"
+#include "exchange/vcard_mapping.h"
+
+namespace tolvane {
+
+std::string ExportRecord(const Record& record, ExportFormat format) {
+  Record text = record;
+  for (std::string& value : text.fields) value = Cp1252ToUtf8(value);
+  text.notes = Cp1252ToUtf8(text.notes);
+  switch (format) {
+    case ExportFormat::VCard3: return WriteCard(CardOfRecord(text, VCardVersion::V3), VCardVersion::V3);
+    case ExportFormat::VCard4: return WriteCard(CardOfRecord(text, VCardVersion::V4), VCardVersion::V4);
+    case ExportFormat::Csv: break;
+  }
+  return CsvContactRow(text);
+}
+
+std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
+                           const std::function<void(std::string_view)>& sink) {
+  LockScope lock(files, LockKind::Shared);
+  if (options.format == ExportFormat::Csv) sink(CsvHeader());
+  std::size_t written = 0;
+  FileInfo info;
+  if (Fs().StatPath(files.DataPath(), &info) == -ENOENT) return written;  // nothing to export
+  WalkRecords(files, [&](std::size_t, char, const Record* record) {
+    if (!record || (options.select && !options.select(*record))) return;
+    sink(ExportRecord(*record, options.format));
+    if (options.progress && ++written % 1000 == 0) options.progress(written);
+    else if (!options.progress) ++written;
+  });
+  return written;
+}
+
+std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path) {
+  AtomicReplace out;
+  Check(out.Open(path));
+  std::string buffer;
+  const auto flush = [&] {
+    Check(WriteFully(out.fd(), buffer.data(), buffer.size()));
+    buffer.clear();
+  };
+  const std::size_t written = ExportContacts(files, options, [&](std::string_view piece) {
+    buffer += piece;
+    if (buffer.size() >= (1 << 16)) flush();
+  });
+  flush();
+  Check(out.Commit());
+  return written;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,38 @@
+#pragma once
+// Export: the records of info.dat, in file order, as vCard 3.0, vCard 4.0 or CSV in UTF-8,
+// read under the folder's shared lock. A record of no known kind is left out.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "contacts/contact_files.h"
+#include "contacts/record_kind.h"
+
+namespace tolvane {
+
+enum class ExportFormat { VCard3, VCard4, Csv };
+
+struct ExportOptions {
+  ExportFormat format = ExportFormat::VCard3;
+  // Which records go out; all when empty.
+  std::function<bool(const Record&)> select;
+  // Told the number of records written so far, now and then, for a progress display.
+  std::function<void(std::size_t written)> progress;
+};
+
+// Gives `sink` the export piece by piece (a card or a row at a time) and returns the number of
+// records written; none when there is no info.dat. Throws FileError and FolderBusy; what `sink` throws
+// ends the export.
+std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
+                           const std::function<void(std::string_view)>& sink);
+
+// Writes the export to the file `path` (through a temporary file beside it, renamed into
+// place once it is whole) and returns the number of records written. Throws FileError.
+std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path);
+
+// One record, its text Windows-1252 as the file holds it, in the export's format.
+std::string ExportRecord(const Record& record, ExportFormat format);
+
+}  // namespace tolvane

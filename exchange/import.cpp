@@ -1,0 +1,261 @@
+#include "exchange/import.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#include "contacts/append_record.h"
+#include "contacts/file_error.h"
+#include "contacts/record_walk.h"
+#include "contacts/storable.h"
+#include "exchange/cp1252.h"
+#include "exchange/csv_contacts.h"
+#include "exchange/input_file.h"
+#include "exchange/storable_text.h"
+#include "exchange/vcard.h"
+#include "exchange/vcard_mapping.h"
+#include "index/load_index.h"
+#include "index/make_label.h"
+
+namespace tolvane {
+namespace {
+
+// The names the notes give a field whose second line they keep.
+struct FieldName {
+  const char* field;
+  const char* name;
+};
+constexpr FieldName kFieldNames[] = {
+    {"lastname1", "Last name"}, {"firstname1", "First name"}, {"nick1", "Nickname"},
+    {"nick2", "Nickname"},      {"nick3", "Nickname"},        {"dob1", "Date of birth"},
+    {"address1", "Address"},    {"apt1", "Apartment"},        {"city1", "City"},
+    {"state1", "State"},        {"country1", "Country"},      {"zip1", "Zip code"},
+    {"phone1", "Phone"},        {"phone2", "Phone"},          {"fax1", "Fax"},
+    {"title1", "Title"},        {"company1", "Company"},      {"email1", "E-mail"},
+    {"ws1", "Web site"},        {"Name1", "Name"},            {"Address1", "Address"},
+};
+
+const char* NameOfField(const char* field) {
+  for (const FieldName& f : kFieldNames)
+    if (std::strcmp(f.field, field) == 0) return f.name;
+  return field;
+}
+
+bool EndsWithNoCase(std::string_view s, std::string_view end) {
+  if (s.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    char c = s[s.size() - end.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+// vCard by the name's ending, or by a first line that begins a card; CSV otherwise.
+bool IsVCardFile(const std::string& path, InputFile& in) {
+  if (EndsWithNoCase(path, ".csv")) return false;
+  if (EndsWithNoCase(path, ".vcf") || EndsWithNoCase(path, ".vcard")) return true;
+  std::string head = in.Peek(64);
+  if (head.starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
+  head.erase(0, head.find_first_not_of(" \t\r\n"));
+  return EndsWithNoCase(head.substr(0, 11), "begin:vcard");
+}
+
+// A line break in a one-line field: the field keeps its first line, the notes the others.
+void MoveLineBreaksToNotes(Record& r) {
+  const auto names = Kind(r.kind).fields;
+  for (std::size_t i = 0; i < r.fields.size(); ++i) {
+    std::string& value = r.fields[i];
+    const std::size_t cut = value.find_first_of("\r\n");
+    if (cut == std::string::npos) continue;
+    std::size_t pos = cut;
+    while (pos < value.size()) {
+      const std::size_t start = value.find_first_not_of("\r\n", pos);
+      if (start == std::string::npos) break;
+      const std::size_t end = std::min(value.find_first_of("\r\n", start), value.size());
+      if (!r.notes.empty()) r.notes += "\r\n";
+      r.notes += std::string(NameOfField(names[i])) + ": " + value.substr(start, end - start);
+      pos = end;
+    }
+    value.resize(cut);
+  }
+}
+
+const char* WhyUnstorable(Unstorable why) {
+  switch (why) {
+    case Unstorable::LineBreak: return "it holds a line break where the file cannot hold one";
+    case Unstorable::EndOfFileMark: return "it holds the character 0x1A, which ends the file";
+    case Unstorable::MarkerStart: break;
+  }
+  return "a line of it begins with \"!\" and \"\xC3\xBF\", which would begin another record";
+}
+
+// The contact in the file's text, or the reason why it cannot be stored.
+std::optional<Record> Storable(const ForeignContact& contact, bool transliterate,
+                               bool& transliterated, std::string& why) {
+  Record r = contact.record;
+  MoveLineBreaksToNotes(r);
+  transliterated = false;
+  const auto convert = [&](std::string& text) {
+    StorableText t = ToStorableText(text, transliterate);
+    if (!t.bytes) {
+      if (why.empty())
+        why = "it holds \"" + t.offending +
+              "\", which the contact file cannot hold (--transliterate writes it in Latin letters)";
+      return false;
+    }
+    transliterated = transliterated || t.transliterated;
+    text = std::move(*t.bytes);
+    return true;
+  };
+  bool ok = true;
+  for (std::string& value : r.fields) ok = convert(value) && ok;
+  ok = convert(r.notes) && ok;
+  if (!ok) return std::nullopt;
+  if (const auto problem = CheckStorable(r)) {
+    why = WhyUnstorable(problem->why);
+    return std::nullopt;
+  }
+  return r;
+}
+
+// What makes two records the same contact: the label with an e-mail address or a telephone
+// number, or a Site's label with its address.
+std::vector<std::string> DuplicateKeys(const Record& r) {
+  std::vector<std::string> keys;
+  const std::string label = MakeLabel(r) + '\n';
+  const auto names = Kind(r.kind).fields;
+  for (std::size_t i = 0; i < r.fields.size(); ++i) {
+    const std::string_view name = names[i];
+    const bool identifying = name == "email1" || name == "phone1" || name == "phone2" ||
+                             (r.kind == RecordKind::Site && name == "Address1");
+    if (identifying && !r.fields[i].empty()) keys.push_back(label + r.fields[i]);
+  }
+  return keys;
+}
+
+struct Candidate {
+  Record record;
+  std::string file;
+  std::size_t line;
+};
+
+void ReadFile(const std::string& path, const ImportOptions& options, ImportReport& report,
+              std::vector<Candidate>& out, std::size_t& read) {
+  InputFile in(path);
+  const bool vcard = IsVCardFile(path, in);
+  ForeignContact contact;
+  std::string problem;
+  const auto take = [&] {
+    ++read;
+    if (options.progress && read % 1000 == 0) options.progress(read);
+    const std::string name = MakeLabel(contact.record);
+    for (const std::string& part : contact.leftOut)
+      report.leftOut.push_back({path, contact.line, name, part});
+    bool transliterated = false;
+    std::string why;
+    auto record = Storable(contact, options.transliterate, transliterated, why);
+    if (!record) {
+      report.refused.push_back({path, contact.line, name, why});
+      return;
+    }
+    if (transliterated)
+      report.changed.push_back({path, contact.line, name,
+                                "written in Latin letters as " + Cp1252ToUtf8(MakeLabel(*record))});
+    out.push_back({std::move(*record), path, contact.line});
+  };
+  const auto damaged = [&](std::size_t line) {
+    report.refused.push_back({path, line, "", problem.empty() ? "it cannot be read" : problem});
+  };
+  if (vcard) {
+    VCardReader reader(in.Source());
+    VCard card;
+    for (;;) {
+      const auto result = reader.Next(card, problem);
+      if (result == VCardReader::Result::End) break;
+      if (result == VCardReader::Result::Damaged) damaged(card.line);
+      else {
+        contact = ContactOfCard(card);
+        take();
+      }
+    }
+    in.Check(reader.error());
+  } else {
+    CsvContactReader reader(in.Source());
+    for (;;) {
+      contact = {};
+      const auto result = reader.Next(contact, problem);
+      if (result == CsvContactReader::Result::End) break;
+      if (result == CsvContactReader::Result::Damaged) damaged(contact.line);
+      else take();
+    }
+    in.Check(reader.error());
+  }
+}
+
+// Creates an empty info.dat when there is none: an import may be the folder's first writer.
+void CreateIfMissing(ContactFiles& files) {
+  FileInfo info;
+  if (Fs().StatLink(files.DataPath(), &info) != -ENOENT) return;
+  files.dat.Bind(files.DataPath());
+  Check(files.dat.OpenCreate());
+  Check(files.dat.Close());
+}
+
+}  // namespace
+
+ImportFileError::ImportFileError(std::string path, int code)
+    : FileError(code), path_(std::move(path)) {}
+
+ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths,
+                         const ImportOptions& options, ContactIndex* index) {
+  ImportReport report;
+  std::vector<Candidate> candidates;
+  std::size_t read = 0;
+  for (const std::string& path : paths) ReadFile(path, options, report, candidates, read);
+
+  LockScope lock(files, options.dryRun ? LockKind::Shared : LockKind::Exclusive);
+  if (!options.dryRun) {
+    RecoverInterruptedAppend(files);
+    CreateIfMissing(files);
+  }
+  std::unordered_set<std::string> known;
+  FileInfo info;
+  const bool exists = Fs().StatPath(files.DataPath(), &info) == 0;
+  if (!options.allowDuplicates && exists) {
+    WalkRecords(files, [&](std::size_t, char, const Record* r) {
+      if (!r) return;
+      for (std::string& key : DuplicateKeys(*r)) known.insert(std::move(key));
+    });
+  }
+  std::vector<Record> records;
+  records.reserve(candidates.size());
+  for (Candidate& c : candidates) {
+    const std::string name = Cp1252ToUtf8(MakeLabel(c.record));
+    if (!options.allowDuplicates) {
+      const auto keys = DuplicateKeys(c.record);
+      bool seen = false;
+      for (const std::string& key : keys) seen = seen || known.count(key) > 0;
+      if (seen) {
+        report.skipped.push_back({c.file, c.line, name, "the same contact is stored already"});
+        continue;
+      }
+      known.insert(keys.begin(), keys.end());
+    }
+    report.names.push_back(name);
+    records.push_back(std::move(c.record));
+  }
+  candidates.clear();
+  report.imported = records.size();
+  if (options.dryRun) return report;
+
+  const WriteOutcome outcome = AppendRecords(files, records);
+  if (outcome.flushError) files.notices.push_back({Notice::Kind::NotFlushed, outcome.flushError});
+  if (index) ReadIndex(files, *index);
+  else if (!records.empty()) files.seen = FileStamp::Of(files.dat.info());
+  return report;
+}
+
+}  // namespace tolvane

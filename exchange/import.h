@@ -1,0 +1,70 @@
+#pragma once
+// Import: contacts from vCard and CSV files appended to info.dat in one append, so that a
+// failure or a kill at any instant leaves the file as it was or with every imported record.
+//
+// Every file is read and mapped before the folder is locked. Each contact's text is turned
+// into the contact file's Windows-1252; a contact holding a character that Windows-1252 does
+// not have is refused, or, when asked, has that text transliterated to Latin letters. A line
+// break in a one-line field keeps the field's first line, and the lines after it go into the
+// notes ("Address: the second line"). A contact the file cannot hold otherwise (the byte 0x1A,
+// a line beginning with "!" and "ÿ") is refused. Under the exclusive lock, a contact whose
+// label and e-mail address or telephone number (a Site: its address) equal those of a stored
+// record, or of one imported before it, is skipped unless duplicates are allowed; the rest is
+// appended.
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "contacts/contact_files.h"
+#include "contacts/file_error.h"
+#include "index/contact_index.h"
+
+namespace tolvane {
+
+// A file to import that cannot be read: which one, and why.
+class ImportFileError : public FileError {
+ public:
+  ImportFileError(std::string path, int code);
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct ImportOptions {
+  bool dryRun = false;          // read, map and check everything; write nothing
+  bool transliterate = false;   // Latin letters for what Windows-1252 cannot hold
+  bool allowDuplicates = false;
+  // Told the number of contacts read so far, now and then, for a progress display.
+  std::function<void(std::size_t read)> progress;
+};
+
+// One contact of the report, named by its label (UTF-8), the file and line it came from.
+struct ImportItem {
+  std::string file;
+  std::size_t line = 0;
+  std::string name;
+  std::string why;  // what was changed, skipped or refused, or left out
+};
+
+struct ImportReport {
+  std::size_t imported = 0;           // appended (or, in a dry run, to be appended)
+  std::vector<std::string> names;     // their labels, in file order (UTF-8)
+  std::vector<ImportItem> changed;    // imported with transliterated text
+  std::vector<ImportItem> skipped;    // duplicates
+  std::vector<ImportItem> refused;    // cannot be read or stored
+  std::vector<ImportItem> leftOut;    // imported without a part (a picture)
+};
+
+// Imports `paths`, each a vCard file or a CSV file (by its name's ending, .csv, .vcf or
+// .vcard, or else by its first line). A file that cannot be read throws ImportFileError before
+// anything is written, as does a failure to write info.dat, which is then unchanged;
+// FolderBusy when another program holds the lock. A missing info.dat is created. With
+// `index`, the index is loaded again from the file afterwards.
+ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths,
+                         const ImportOptions& options, ContactIndex* index = nullptr);
+
+}  // namespace tolvane

@@ -1,0 +1,21 @@
+#pragma once
+// UTF-8 text turned into the contact file's Windows-1252, transliterating to Latin letters,
+// when asked, only the characters that Windows-1252 does not have.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+struct StorableText {
+  std::optional<std::string> bytes;  // nothing when the text holds what cannot be stored
+  bool transliterated = false;       // some of it was transliterated
+  std::string offending;             // the first character that could not be stored as it is
+};
+
+// With `transliterate`, a run of characters that Windows-1252 lacks is transliterated by ICU
+// ("Any-Latin; Latin-ASCII"), and what even that cannot give becomes "?".
+StorableText ToStorableText(std::string_view utf8, bool transliterate);
+
+}  // namespace tolvane

@@ -1,0 +1,464 @@
+#include "exchange/vcard_mapping.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+namespace tolvane {
+namespace {
+
+// Telephones are told apart by type: the voice ones (any but a fax, a pager, a modem or a
+// text phone) fill phone1 and phone2, the first fax fills fax1.
+enum class Pick { Any, Voice, Fax };
+
+struct Slot {
+  const char* field;
+  const char* property;
+  Pick pick = Pick::Any;
+  int nth = 0;         // which occurrence of the property, of that pick
+  char separator = 0;  // ';' for a structured value, ',' for a list, 0 for one text
+  int component = 0;
+};
+
+constexpr Slot kPersonSlots[] = {
+    {"lastname1", "N", Pick::Any, 0, ';', 0},       {"firstname1", "N", Pick::Any, 0, ';', 1},
+    {"nick1", "NICKNAME", Pick::Any, 0, ',', 0},    {"nick2", "NICKNAME", Pick::Any, 0, ',', 1},
+    {"nick3", "NICKNAME", Pick::Any, 0, ',', 2},    {"dob1", "BDAY"},
+    {"address1", "ADR", Pick::Any, 0, ';', 2},      {"apt1", "ADR", Pick::Any, 0, ';', 1},
+    {"city1", "ADR", Pick::Any, 0, ';', 3},         {"state1", "ADR", Pick::Any, 0, ';', 4},
+    {"country1", "ADR", Pick::Any, 0, ';', 6},      {"zip1", "ADR", Pick::Any, 0, ';', 5},
+    {"phone1", "TEL", Pick::Voice, 0},              {"phone2", "TEL", Pick::Voice, 1},
+    {"fax1", "TEL", Pick::Fax, 0},                  {"title1", "TITLE"},
+    {"company1", "ORG", Pick::Any, 0, ';', 0},      {"email1", "EMAIL"},
+    {"ws1", "URL"},
+};
+constexpr Slot kCompanySlots[] = {
+    {"Name1", "ORG", Pick::Any, 0, ';', 0},    {"address1", "ADR", Pick::Any, 0, ';', 2},
+    {"apt1", "ADR", Pick::Any, 0, ';', 1},     {"city1", "ADR", Pick::Any, 0, ';', 3},
+    {"state1", "ADR", Pick::Any, 0, ';', 4},   {"country1", "ADR", Pick::Any, 0, ';', 6},
+    {"zip1", "ADR", Pick::Any, 0, ';', 5},     {"phone1", "TEL", Pick::Voice, 0},
+    {"phone2", "TEL", Pick::Voice, 1},         {"fax1", "TEL", Pick::Fax, 0},
+    {"email1", "EMAIL"},                       {"ws1", "URL"},
+};
+constexpr Slot kSiteSlots[] = {{"Name1", "FN"}, {"Address1", "URL"}};
+
+std::span<const Slot> SlotsOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Person: return kPersonSlots;
+    case RecordKind::Company: return kCompanySlots;
+    case RecordKind::Site: break;
+  }
+  return kSiteSlots;
+}
+
+std::size_t FieldIndex(RecordKind kind, const char* field) {
+  const auto names = Kind(kind).fields;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (std::strcmp(names[i], field) == 0) return i;
+  return names.size();
+}
+
+// The number of components a structured value has, which export writes in full.
+std::size_t ComponentCount(std::string_view property) {
+  if (property == "N") return 5;
+  if (property == "ADR") return 7;
+  return 1;
+}
+
+// How the notes name what has no field of its own.
+struct Caption {
+  const char* property;
+  const char* text;
+};
+constexpr Caption kCaptions[] = {
+    {"TEL", "Phone"},          {"EMAIL", "E-mail"},       {"ADR", "Address"},
+    {"URL", "Web site"},       {"NICKNAME", "Nickname"},  {"BDAY", "Birthday"},
+    {"ANNIVERSARY", "Anniversary"}, {"X-ANNIVERSARY", "Anniversary"},
+    {"TITLE", "Title"},        {"ROLE", "Role"},          {"ORG", "Organization"},
+    {"IMPP", "Messaging"},     {"CATEGORIES", "Categories"}, {"GENDER", "Gender"},
+    {"N", "Name"},             {"FN", "Full name"},       {"PHOTO", "Photo"},
+    {"LOGO", "Logo"},          {"SOUND", "Sound"},        {"KEY", "Key"},
+    {"GEO", "Position"},       {"TZ", "Time zone"},       {"LANG", "Language"},
+    {"RELATED", "Related"},    {"MEMBER", "Member"},      {"LABEL", "Address label"},
+    {"MAILER", "Mailer"},      {"AGENT", "Agent"},        {"X-AIM", "AIM"},
+    {"X-ICQ", "ICQ"},          {"X-JABBER", "Jabber"},    {"X-SKYPE", "Skype"},
+    {"X-MSN", "MSN"},          {"X-YAHOO", "Yahoo"},      {"X-GADUGADU", "Gadu-Gadu"},
+};
+// The names of the components of structured values, for a part left over.
+constexpr const char* kNameParts[] = {"Last name", "First name", "Middle name", "Name prefix",
+                                      "Name suffix"};
+constexpr const char* kAddressParts[] = {"PO box", "Extended address", "Street", "City",
+                                         "Region", "Postal code", "Country"};
+
+// Properties about the card rather than the contact, which import leaves out: the card's
+// version, maker, revision and identity, and the kind markers read before the fields.
+constexpr std::string_view kMetadata[] = {
+    "VERSION", "PRODID", "REV", "UID", "KIND", "X-ABSHOWAS", "X-TOLVANE-KIND", "X-ABLABEL",
+    "CLIENTPIDMAP", "X-ABUID", "SORT-STRING", "NAME", "PROFILE", "SOURCE", "X-ABADR"};
+
+constexpr std::string_view kDobProperty = "X-TOLVANE-DOB";
+constexpr std::string_view kProducer = "-//Tolvane//Tolvane//EN";
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool IsMetadata(std::string_view name) {
+  return std::find(std::begin(kMetadata), std::end(kMetadata), name) != std::end(kMetadata);
+}
+
+// BDAY and our own X-TOLVANE-DOB fill the same field.
+std::string_view CanonicalName(const VProperty& p) {
+  return p.name == kDobProperty ? std::string_view("BDAY") : std::string_view(p.name);
+}
+
+Pick PickOf(const VProperty& p) {
+  if (p.name != "TEL") return Pick::Any;
+  if (p.HasType("fax")) return Pick::Fax;
+  for (const char* t : {"pager", "modem", "textphone"})
+    if (p.HasType(t)) return Pick::Any;  // into the notes, with its type
+  return Pick::Voice;
+}
+
+char SeparatorOf(std::string_view name) {
+  if (name == "N" || name == "ADR" || name == "ORG" || name == "GENDER") return ';';
+  if (name == "NICKNAME" || name == "CATEGORIES") return ',';
+  return 0;
+}
+
+bool IsPreferred(const VProperty& p) { return p.HasType("pref") || p.Param("PREF") == "1"; }
+
+// Line breaks of any kind as the notes keep them: CR LF.
+std::string NotesText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\r\n";
+    } else if (text[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string JoinNonEmpty(std::initializer_list<std::string_view> parts, std::string_view glue) {
+  std::string out;
+  for (const std::string_view p : parts) {
+    if (p.empty()) continue;
+    if (!out.empty()) out += glue;
+    out += p;
+  }
+  return out;
+}
+
+// One property of the card as import takes it apart.
+struct Occurrence {
+  const VProperty* property;
+  std::vector<std::string> parts;
+  std::vector<bool> used;
+};
+
+std::string CaptionOf(const VCard& card, const VProperty& p) {
+  std::string caption = p.name;
+  for (const Caption& c : kCaptions)
+    if (p.name == c.property) caption = c.text;
+  // An Apple label of the same group names it best; else the types, but the obvious ones.
+  std::string kind;
+  if (!p.group.empty()) {
+    for (const VProperty& q : card.properties)
+      if (q.name == "X-ABLABEL" && q.group == p.group) kind = UnescapeText(q.value);
+    if (kind.starts_with("_$!<") && kind.ends_with(">!$_")) kind = kind.substr(4, kind.size() - 8);
+  }
+  if (kind.empty()) {
+    for (const VParam& param : p.params) {
+      if (param.name != "TYPE") continue;
+      for (const std::string& t : SplitValue(param.value, ',')) {
+        const std::string type = Lower(t);
+        if (type == "pref" || type == "internet" || type == "voice" || type == "x400") continue;
+        kind += kind.empty() ? type : ", " + type;
+      }
+    }
+  }
+  return kind.empty() ? caption : caption + " (" + kind + ")";
+}
+
+void AddNotesLine(std::string& notes, std::string_view line) {
+  if (!notes.empty()) notes += "\r\n";
+  notes += NotesText(line);
+}
+
+// What of an occurrence no field took, as notes lines.
+void NoteLeftOver(const VCard& card, const Occurrence& o, std::string& notes) {
+  const VProperty& p = *o.property;
+  const bool touched = std::find(o.used.begin(), o.used.end(), true) != o.used.end();
+  if (!touched) {
+    std::string text;
+    for (const std::string& part : o.parts) {
+      if (part.empty()) continue;
+      if (!text.empty()) text += ", ";
+      text += part;
+    }
+    if (!text.empty()) AddNotesLine(notes, CaptionOf(card, p) + ": " + text);
+    return;
+  }
+  for (std::size_t i = 0; i < o.parts.size(); ++i) {
+    if (o.used[i] || o.parts[i].empty()) continue;
+    std::string name = CaptionOf(card, p);
+    if (p.name == "N" && i < std::size(kNameParts)) name = kNameParts[i];
+    if (p.name == "ADR" && i < std::size(kAddressParts)) name = kAddressParts[i];
+    if (p.name == "ORG" && i > 0) name = "Department";
+    AddNotesLine(notes, name + ": " + o.parts[i]);
+  }
+}
+
+bool NamesEmpty(const VCard& card) {
+  const VProperty* n = card.Find("N");
+  if (!n) return true;
+  for (const std::string& part : SplitValue(n->value, ';'))
+    if (!part.empty()) return false;
+  return true;
+}
+
+std::string FirstPart(const VCard& card, std::string_view name) {
+  const VProperty* p = card.Find(name);
+  if (!p) return {};
+  return SplitValue(p->value, ';').front();
+}
+
+RecordKind KindOfCard(const VCard& card) {
+  if (const VProperty* k = card.Find("X-TOLVANE-KIND")) {
+    const std::string kind = Lower(UnescapeText(k->value));
+    if (kind == "site") return RecordKind::Site;
+    if (kind == "company") return RecordKind::Company;
+    if (kind == "person") return RecordKind::Person;
+  }
+  if (const VProperty* k = card.Find("KIND"))
+    if (Lower(UnescapeText(k->value)) == "org") return RecordKind::Company;
+  if (const VProperty* s = card.Find("X-ABSHOWAS"))
+    if (Lower(UnescapeText(s->value)) == "company") return RecordKind::Company;
+  if (const VProperty* prodid = card.Find("PRODID"))
+    if (UnescapeText(prodid->value) == kProducer) return RecordKind::Person;
+  if (!NamesEmpty(card)) return RecordKind::Person;
+  if (!FirstPart(card, "ORG").empty()) return RecordKind::Company;
+  if (card.Find("URL")) {
+    bool personal = false;
+    for (const char* name : {"TEL", "EMAIL", "ADR", "BDAY", "NICKNAME", "TITLE"})
+      personal = personal || card.Find(name);
+    if (!personal) return RecordKind::Site;
+  }
+  return RecordKind::Person;
+}
+
+// The full name that export writes for a Person, and that import need not keep.
+std::string PersonFullName(const Record& r) {
+  const auto field = [&](const char* name) -> const std::string& {
+    return r.fields[FieldIndex(RecordKind::Person, name)];
+  };
+  std::string name = JoinNonEmpty({field("firstname1"), field("lastname1")}, " ");
+  for (const char* fallback : {"nick1", "company1", "email1"})
+    if (name.empty()) name = field(fallback);
+  return name;
+}
+
+// Whether the card's FN says nothing that the fields do not say already.
+bool FullNameKnown(const std::string& fn, const Record& r, const Occurrence* n) {
+  if (fn.empty() || fn == PersonFullName(r)) return true;
+  if (!n) return false;
+  const auto part = [&](std::size_t i) -> std::string_view {
+    return i < n->parts.size() ? std::string_view(n->parts[i]) : std::string_view();
+  };
+  return fn == JoinNonEmpty({part(3), part(1), part(2), part(0), part(4)}, " ") ||
+         fn == JoinNonEmpty({part(1), part(2), part(0)}, " ");
+}
+
+}  // namespace
+
+ForeignContact ContactOfCard(const VCard& card) {
+  ForeignContact out;
+  out.line = card.line;
+  Record& r = out.record;
+  r.kind = KindOfCard(card);
+  r.fields.assign(Kind(r.kind).fields.size(), {});
+
+  std::vector<Occurrence> occurrences;
+  std::string fn, notes;
+  for (const VProperty& p : card.properties) {
+    if (IsMetadata(p.name)) continue;
+    if (p.name == "FN") {
+      if (fn.empty()) fn = UnescapeText(p.value);
+      continue;
+    }
+    if (p.name == "NOTE") {
+      AddNotesLine(notes, UnescapeText(p.value));
+      continue;
+    }
+    if (p.IsBinary()) {
+      out.leftOut.push_back(p.name + " left out");
+      continue;
+    }
+    const char separator = SeparatorOf(CanonicalName(p));
+    Occurrence o{&p, separator ? SplitValue(p.value, separator)
+                               : std::vector<std::string>{UnescapeText(p.value)}, {}};
+    o.used.assign(o.parts.size(), false);
+    // A 4.0 telephone is often a tel: URI; the number is what the field holds.
+    if (p.name == "TEL" && Lower(o.parts.front()).starts_with("tel:")) o.parts.front().erase(0, 4);
+    occurrences.push_back(std::move(o));
+  }
+  // A Site's name is its FN, which is also a property like the others then.
+  VProperty fnProperty{"", "FN", {}, EscapeText(fn)};
+  if (r.kind == RecordKind::Site) occurrences.push_back({&fnProperty, {fn}, {false}});
+
+  // The occurrences of one property and pick, the preferred ones first.
+  const auto occurrencesOf = [&](std::string_view name, Pick pick) {
+    std::vector<Occurrence*> found;
+    for (Occurrence& o : occurrences)
+      if (CanonicalName(*o.property) == name && PickOf(*o.property) == pick) found.push_back(&o);
+    std::stable_partition(found.begin(), found.end(),
+                          [](const Occurrence* o) { return IsPreferred(*o->property); });
+    return found;
+  };
+  for (const Slot& slot : SlotsOf(r.kind)) {
+    const auto found = occurrencesOf(slot.property, slot.pick);
+    if (slot.nth >= static_cast<int>(found.size())) continue;
+    Occurrence& o = *found[slot.nth];
+    const auto c = static_cast<std::size_t>(slot.component);
+    if (c >= o.parts.size()) continue;
+    r.fields[FieldIndex(r.kind, slot.field)] = o.parts[c];
+    o.used[c] = true;
+  }
+
+  // The full name: a Person's from its names, a Company's from its organization; a Person
+  // known by no name but its FN takes that as its last name.
+  if (r.kind == RecordKind::Person) {
+    const auto n = occurrencesOf("N", Pick::Any);
+    std::string& last = r.fields[FieldIndex(r.kind, "lastname1")];
+    const std::string& first = r.fields[FieldIndex(r.kind, "firstname1")];
+    if (!FullNameKnown(fn, r, n.empty() ? nullptr : n.front())) {
+      if (last.empty() && first.empty()) last = fn;
+      else AddNotesLine(notes, "Full name: " + fn);
+    }
+  } else if (r.kind == RecordKind::Company) {
+    std::string& name = r.fields[FieldIndex(r.kind, "Name1")];
+    if (name.empty()) name = fn;
+    else if (!fn.empty() && fn != name) AddNotesLine(notes, "Full name: " + fn);
+  }
+  for (const Occurrence& o : occurrences) NoteLeftOver(card, o, notes);
+  r.notes = std::move(notes);
+  return out;
+}
+
+namespace {
+
+bool IsDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A date as every vCard reader takes it for BDAY: YYYY-MM-DD or YYYYMMDD.
+bool IsDate(std::string_view s) {
+  if (s.size() == 8) return IsDigits(s);
+  return s.size() == 10 && s[4] == '-' && s[7] == '-' && IsDigits(s.substr(0, 4)) &&
+         IsDigits(s.substr(5, 2)) && IsDigits(s.substr(8, 2));
+}
+
+struct Outgoing {
+  const Slot* slot;  // the first slot of this occurrence
+  std::vector<std::string> parts;
+};
+
+}  // namespace
+
+VCard CardOfRecord(const Record& r, VCardVersion version) {
+  const bool v4 = version == VCardVersion::V4;
+  const auto type = [&](const char* t) {
+    return VParam{"TYPE", v4 ? Lower(t) : std::string(t)};
+  };
+  const auto field = [&](const char* name) -> const std::string& {
+    return r.fields[FieldIndex(r.kind, name)];
+  };
+  VCard card;
+  card.version = v4 ? "4.0" : "3.0";
+  const auto add = [&](std::string name, std::string value, std::vector<VParam> params = {}) {
+    card.properties.push_back({"", std::move(name), std::move(params), std::move(value)});
+  };
+  add("PRODID", std::string(kProducer));
+  if (r.kind == RecordKind::Company) {
+    if (v4) add("KIND", "org");
+    else add("X-ABSHOWAS", "COMPANY");
+  }
+  if (r.kind == RecordKind::Site) add("X-TOLVANE-KIND", "site");
+
+  // The slots' values gathered per occurrence, in the table's order.
+  std::vector<Outgoing> outgoing;
+  for (const Slot& slot : SlotsOf(r.kind)) {
+    if (std::string_view(slot.property) == "FN") continue;  // a Site's name: written below
+    auto it = std::find_if(outgoing.begin(), outgoing.end(), [&](const Outgoing& o) {
+      return std::strcmp(o.slot->property, slot.property) == 0 && o.slot->pick == slot.pick &&
+             o.slot->nth == slot.nth;
+    });
+    if (it == outgoing.end()) {
+      outgoing.push_back({&slot, std::vector<std::string>(ComponentCount(slot.property))});
+      it = outgoing.end() - 1;
+    }
+    auto& parts = it->parts;
+    if (parts.size() <= static_cast<std::size_t>(slot.component)) parts.resize(slot.component + 1);
+    parts[slot.component] = r.fields[FieldIndex(r.kind, slot.field)];
+  }
+  const auto empty = [](const Outgoing& o) {
+    return std::all_of(o.parts.begin(), o.parts.end(), [](const std::string& p) { return p.empty(); });
+  };
+  // N always comes first among them, even empty; a Company's and a Site's N has no names.
+  if (outgoing.empty() || std::string_view(outgoing.front().slot->property) != "N")
+    add("N", ";;;;");
+
+  std::string fn = r.kind == RecordKind::Person ? PersonFullName(r) : field("Name1");
+  for (std::size_t i = 0; i < outgoing.size(); ++i) {
+    const Outgoing& o = outgoing[i];
+    const std::string_view name = o.slot->property;
+    // An empty occurrence is written only to keep the place of a later one: an empty first
+    // voice telephone before a second.
+    bool later = false;
+    for (std::size_t j = i + 1; j < outgoing.size(); ++j)
+      later = later || (outgoing[j].slot->property == name && outgoing[j].slot->pick == o.slot->pick &&
+                        !empty(outgoing[j]));
+    if (empty(o) && !later && name != "N") continue;
+    std::vector<VParam> params;
+    if (o.slot->pick == Pick::Voice) params.push_back(type("VOICE"));
+    if (o.slot->pick == Pick::Fax) params.push_back(type("FAX"));
+    if (name == "ADR") params.push_back(type(r.kind == RecordKind::Company ? "WORK" : "HOME"));
+    if (name == "EMAIL" && !v4) params.push_back(type("INTERNET"));
+    if (name == "NICKNAME") {
+      std::vector<std::string> parts = o.parts;
+      while (!parts.empty() && parts.back().empty()) parts.pop_back();
+      add("NICKNAME", JoinValue(parts, ','));
+    } else if (name == "BDAY") {
+      const std::string& dob = o.parts.front();
+      if (IsDate(dob)) add("BDAY", dob);
+      else if (v4) add("BDAY", EscapeText(dob), {{"VALUE", "text"}});
+      else add(std::string(kDobProperty), EscapeText(dob));
+    } else if (o.slot->separator == ';') {
+      add(std::string(name), JoinValue(o.parts, ';'), std::move(params));
+    } else {
+      add(std::string(name), EscapeText(o.parts.front()), std::move(params));
+    }
+    if (name == "N") add("FN", EscapeText(fn));
+  }
+  if (r.kind != RecordKind::Person) {
+    // FN after N, which was added above.
+    const auto n = std::find_if(card.properties.begin(), card.properties.end(),
+                                [](const VProperty& p) { return p.name == "N"; });
+    card.properties.insert(n + 1, VProperty{"", "FN", {}, EscapeText(fn)});
+  }
+  if (!r.notes.empty()) add("NOTE", EscapeText(r.notes));
+  return card;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,27 @@
+#pragma once
+// Our three kinds as vCards, and vCards as our kinds. The text on both sides is UTF-8; the
+// importer and the exporter convert it from and to the contact file's Windows-1252.
+//
+// Which fields go to which property is one table (vcard_mapping.cpp, kSlots): per kind, each
+// field names a property, which of its occurrences (the first or second voice telephone, the
+// first fax), and which component of a structured value (N, ADR, ORG) or of a list
+// (NICKNAME). A card goes to the kind that it says it is (KIND:org or X-ABShowAs:COMPANY for
+// a Company, X-TOLVANE-KIND:site for a Site); a card without that says it by what it holds:
+// no names but an organization is a Company, no names and nothing but a title and a web
+// address is a Site, anything else a Person. What has no field of its own goes into the notes
+// as "Label: value" lines after the card's own NOTE, so that nothing is lost silently.
+//
+// Export writes what import reads back as the same record: every field in its slot, an empty
+// voice telephone before a second one when the first is empty, nick names by their place in
+// the NICKNAME list, the date of birth as BDAY only when it is a date (YYYY-MM-DD or
+// YYYYMMDD), otherwise as BDAY;VALUE=text in 4.0 and as X-TOLVANE-DOB in 3.0.
+
+#include "exchange/foreign_contact.h"
+#include "exchange/vcard.h"
+
+namespace tolvane {
+
+ForeignContact ContactOfCard(const VCard& card);
+VCard CardOfRecord(const Record& record, VCardVersion version);
+
+}  // namespace tolvane

@@ -1,0 +1,342 @@
+// The tolerant vCard reader: physical lines from a bounded buffer, unfolded into logical
+// lines, each split into group, name, parameters and value, and the value decoded.
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "exchange/cp1252.h"
+#include "exchange/vcard.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kMaxProperty = std::size_t{16} << 20;  // one logical line
+constexpr std::size_t kMaxCard = std::size_t{64} << 20;      // all the properties of a card
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string Utf8OrCp1252(std::string text) { return IsUtf8(text) ? text : Cp1252ToUtf8(text); }
+
+// vCard 2.1 writes some parameters bare: an encoding, or else a type.
+void AddParam(VProperty& prop, std::string_view rawName, std::string value, bool hasValue) {
+  const std::string_view name = Trim(rawName);
+  if (hasValue) {
+    prop.params.push_back({Upper(name), std::move(value)});
+    return;
+  }
+  if (name.empty()) return;
+  const std::string upper = Upper(name);
+  const bool encoding = upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" || upper == "7BIT";
+  prop.params.push_back({encoding ? "ENCODING" : "TYPE", std::string(name)});
+}
+
+// "group.NAME;params:value" into `prop`; false when no ':' ends the parameters. Quotes open
+// and close only inside parameter values; with `quotes` false they are dropped but never
+// open, for the lines whose quote is never closed.
+bool SplitLine(std::string_view line, VProperty& prop, bool quotes) {
+  prop = VProperty{};
+  std::size_t i = line.find_first_of(";:");
+  if (i == std::string_view::npos) return false;
+  std::string_view head = Trim(line.substr(0, i));
+  if (const std::size_t dot = head.rfind('.'); dot != std::string_view::npos) {
+    prop.group = Trim(head.substr(0, dot));
+    head = Trim(head.substr(dot + 1));
+  }
+  prop.name = Upper(head);
+  while (line[i] == ';') {
+    std::string name, value;
+    for (++i; i < line.size() && line[i] != '=' && line[i] != ';' && line[i] != ':'; ++i)
+      if (line[i] != '"') name += line[i];
+    const bool hasValue = i < line.size() && line[i] == '=';
+    if (hasValue) {
+      bool quoted = false;
+      for (++i; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') quoted = quotes && !quoted;
+        else if (!quoted && (c == ';' || c == ':')) break;
+        else value += c;
+      }
+    }
+    if (i >= line.size()) return false;
+    AddParam(prop, name, std::move(value), hasValue);
+  }
+  prop.value = line.substr(i + 1);
+  return true;
+}
+
+bool ParseLine(std::string_view line, VProperty& prop) {
+  return SplitLine(line, prop, true) || SplitLine(line, prop, false);
+}
+
+bool IsMarker(const VProperty& prop, std::string_view name) {
+  return prop.name == name && SameNoCase(Trim(prop.value), "VCARD");
+}
+
+bool IsCardLine(std::string_view line) {
+  VProperty prop;
+  return ParseLine(line, prop) && (IsMarker(prop, "BEGIN") || IsMarker(prop, "END"));
+}
+
+bool HasEncoding(const VProperty& prop, std::string_view encoding) {
+  return std::any_of(prop.params.begin(), prop.params.end(), [&](const VParam& p) {
+    return p.name == "ENCODING" && SameNoCase(p.value, encoding);
+  });
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Upper(c);
+  return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '=' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+    if (low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Any other character set ICU knows; nothing when it knows it not.
+bool IcuToUtf8(const std::string& bytes, const std::string& charset, std::string& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t size = static_cast<int32_t>(bytes.size());
+  const int32_t need = ucnv_convert("UTF-8", charset.c_str(), nullptr, 0, bytes.data(), size, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return false;
+  out.assign(static_cast<std::size_t>(need), '\0');
+  status = U_ZERO_ERROR;
+  ucnv_convert("UTF-8", charset.c_str(), out.data(), need, bytes.data(), size, &status);
+  return U_SUCCESS(status) && IsUtf8(out);
+}
+
+std::string ToUtf8(std::string bytes, std::string_view charset) {
+  const std::string name = Upper(Trim(charset));
+  if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "ISO_8859-1" || name == "LATIN1" ||
+      name == "LATIN-1")
+    return Latin1ToUtf8(bytes);
+  if (name == "WINDOWS-1252" || name == "CP1252") return Cp1252ToUtf8(bytes);
+  std::string converted;
+  if (!name.empty() && name != "UTF-8" && name != "UTF8" && name != "US-ASCII" &&
+      bytes.size() < kMaxProperty && IcuToUtf8(bytes, name, converted))
+    return converted;
+  return Utf8OrCp1252(std::move(bytes));
+}
+
+// A decoded line break is a text's line break: written as the escape the value keeps.
+std::string EscapeLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      out += text[i];
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out += "\\n";
+  }
+  return out;
+}
+
+// The value as UTF-8 text (or raw base64); CHARSET and a transfer ENCODING, said of bytes
+// that are no longer there, are left out.
+void Decode(VProperty& prop) {
+  if (prop.IsBinary()) {
+    std::erase_if(prop.value, IsBlank);
+  } else {
+    const bool qp = HasEncoding(prop, "QUOTED-PRINTABLE");
+    std::string bytes = qp ? DecodeQuotedPrintable(prop.value) : std::move(prop.value);
+    prop.value = EscapeLineBreaks(ToUtf8(std::move(bytes), prop.Param("CHARSET")));
+    std::erase_if(prop.params, [](const VParam& p) {
+      return p.name == "CHARSET" ||
+             (p.name == "ENCODING" && (SameNoCase(p.value, "QUOTED-PRINTABLE") ||
+                                       SameNoCase(p.value, "8BIT") || SameNoCase(p.value, "7BIT")));
+    });
+  }
+  prop.group = Utf8OrCp1252(std::move(prop.group));
+  prop.name = Utf8OrCp1252(std::move(prop.name));
+  for (VParam& param : prop.params) {
+    param.name = Utf8OrCp1252(std::move(param.name));
+    param.value = Utf8OrCp1252(std::move(param.value));
+  }
+}
+
+std::size_t Size(const VProperty& prop) {
+  std::size_t size = prop.group.size() + prop.name.size() + prop.value.size();
+  for (const VParam& param : prop.params) size += param.name.size() + param.value.size();
+  return size;
+}
+
+}  // namespace
+
+VCardReader::VCardReader(ByteSource source) : source_(std::move(source)) {}
+
+void VCardReader::Fill() {
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  const std::size_t old = buffer_.size();
+  buffer_.resize(old + kChunk);
+  const long n = source_(buffer_.data() + old, kChunk);
+  buffer_.resize(old + static_cast<std::size_t>(std::max(n, 0L)));
+  if (n <= 0) {
+    atEnd_ = true;
+    error_ = static_cast<int>(n);
+  }
+}
+
+bool VCardReader::ReadLine(Line& line) {
+  line.text.clear();
+  line.tooLong = false;
+  bool any = false;
+  const auto take = [&](std::size_t end) {
+    const std::size_t room = kMaxProperty - line.text.size();
+    const std::size_t n = end - pos_;
+    line.text.append(buffer_, pos_, std::min(n, room));
+    if (n > room) line.tooLong = true;
+    any = any || n > 0;
+    pos_ = end;
+  };
+  for (;;) {
+    const std::size_t end = buffer_.find_first_of("\r\n", pos_);
+    if (end == std::string::npos) {
+      take(buffer_.size());
+      if (atEnd_) {
+        if (!any) return false;
+        break;
+      }
+      Fill();
+      continue;
+    }
+    take(end);
+    if (buffer_[end] == '\r' && end + 1 == buffer_.size() && !atEnd_) {
+      Fill();  // is the CR's LF in the next piece?
+      continue;
+    }
+    pos_ = end + (buffer_[end] == '\r' && end + 1 < buffer_.size() && buffer_[end + 1] == '\n' ? 2 : 1);
+    break;
+  }
+  line.number = ++lineNumber_;
+  if (line.number == 1 && line.text.starts_with("\xEF\xBB\xBF")) line.text.erase(0, 3);
+  return true;
+}
+
+bool VCardReader::TakeLine(Line& line) {
+  if (!pendingValid_) return ReadLine(line);
+  pendingValid_ = false;
+  std::swap(line, pending_);
+  return true;
+}
+
+bool VCardReader::PeekLine() {
+  if (!pendingValid_) pendingValid_ = ReadLine(pending_);
+  return pendingValid_;
+}
+
+bool VCardReader::NextLogical(Line& line) {
+  if (!TakeLine(line)) return false;
+  bool headKnown = false, base64 = false, quotedPrintable = false;
+  while (PeekLine()) {
+    if (!headKnown) {
+      VProperty prop;
+      headKnown = ParseLine(line.text, prop);
+      base64 = headKnown && prop.IsBinary();
+      quotedPrintable = headKnown && !base64 && HasEncoding(prop, "QUOTED-PRINTABLE");
+    }
+    const std::string& next = pending_.text;
+    std::size_t skip = 0;
+    if (quotedPrintable && line.text.ends_with('=') && !IsCardLine(next)) {
+      line.text.pop_back();  // a soft line break: the next line goes on whole
+    } else if (!next.empty() && IsBlank(next.front())) {
+      skip = 1;
+    } else if (base64 && next.empty()) {
+      pendingValid_ = false;  // vCard 2.1 ends a picture with an empty line
+      break;
+    } else {
+      break;
+    }
+    if (pending_.tooLong || line.text.size() + next.size() - skip > kMaxProperty) line.tooLong = true;
+    else if (!line.tooLong) line.text.append(next, skip);
+    pendingValid_ = false;
+  }
+  return true;
+}
+
+VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
+  card = VCard{};
+  problem.clear();
+  Line line;
+  VProperty prop;
+  if (!beginPending_) {
+    do {
+      if (!NextLogical(line)) return Result::End;
+    } while (!ParseLine(line.text, prop) || !IsMarker(prop, "BEGIN"));
+    beginLine_ = line.number;
+  }
+  beginPending_ = false;
+  card.line = beginLine_;
+  std::size_t size = 0;
+  const auto damaged = [&](std::string why) {
+    card.properties.clear();
+    if (problem.empty()) problem = std::move(why);
+    return Result::Damaged;
+  };
+  for (;;) {
+    if (!NextLogical(line))
+      return damaged(error_ ? "reading failed before END:VCARD" : "no END:VCARD before the end of the input");
+    if (!ParseLine(line.text, prop)) continue;  // a line without ':' is left out
+    if (IsMarker(prop, "BEGIN")) {
+      beginPending_ = true;
+      beginLine_ = line.number;
+      return damaged("BEGIN:VCARD at line " + std::to_string(line.number) + " before END:VCARD");
+    }
+    if (IsMarker(prop, "END")) return problem.empty() ? Result::Card : damaged({});
+    if (!problem.empty()) continue;
+    if (line.tooLong) {
+      if (prop.IsBinary()) continue;  // a picture too large to keep is dropped
+      problem = "line " + std::to_string(line.number) + " holds a property over 16 MiB";
+      continue;
+    }
+    Decode(prop);
+    if (prop.name == "VERSION") {
+      if (card.version.empty()) card.version = Trim(prop.value);
+      continue;
+    }
+    size += Size(prop);
+    if (size > kMaxCard) {
+      problem = "the card is over 64 MiB at line " + std::to_string(line.number);
+      continue;
+    }
+    card.properties.push_back(std::move(prop));
+  }
+}
+
+}  // namespace tolvane

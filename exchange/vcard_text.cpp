@@ -1,0 +1,122 @@
+// The escapes of vCard values and the look-ups on properties and cards.
+
+#include <algorithm>
+#include <utility>
+
+#include "exchange/vcard.h"
+
+namespace tolvane {
+namespace {
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool StartsNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '"')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '"')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool VProperty::HasType(std::string_view type) const {
+  for (const VParam& param : params) {
+    if (!SameNoCase(param.name, "TYPE")) continue;
+    std::string_view list = param.value;
+    for (;;) {
+      const std::size_t comma = list.find(',');
+      if (SameNoCase(Trim(list.substr(0, comma)), type)) return true;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+  }
+  return false;
+}
+
+std::string VProperty::Param(std::string_view wanted) const {
+  for (const VParam& param : params)
+    if (SameNoCase(param.name, wanted)) return param.value;
+  return {};
+}
+
+bool VProperty::IsBinary() const {
+  bool encoded = false;
+  for (const VParam& param : params) {
+    if (!SameNoCase(param.name, "ENCODING")) continue;
+    if (SameNoCase(param.value, "B") || SameNoCase(param.value, "BASE64")) return true;
+    encoded = true;
+  }
+  // A data: URI is binary only when no other ENCODING says how its text is written.
+  if (encoded || !StartsNoCase(value, "data:")) return false;
+  const std::string_view head = std::string_view(value).substr(0, value.find(','));
+  return head.size() >= 7 && SameNoCase(head.substr(head.size() - 7), ";base64");
+}
+
+const VProperty* VCard::Find(std::string_view name) const {
+  for (const VProperty& property : properties)
+    if (SameNoCase(property.name, name)) return &property;
+  return nullptr;
+}
+
+namespace {
+
+// The parts of `value` between the unescaped `separator`s (-1: none), escapes taken out.
+std::vector<std::string> Unescape(std::string_view value, int separator) {
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      const char next = value[++i];
+      parts.back() += (next == 'n' || next == 'N') ? '\n' : next;
+    } else if (static_cast<unsigned char>(c) == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitValue(std::string_view value, char separator) {
+  return Unescape(value, static_cast<unsigned char>(separator));
+}
+
+std::string UnescapeText(std::string_view value) { return std::move(Unescape(value, -1).front()); }
+
+std::string EscapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' || c == ';' || c == ',') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string JoinValue(std::span<const std::string> components, char separator) {
+  std::string out;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (i) out += separator;
+    out += EscapeText(components[i]);
+  }
+  return out;
+}
+
+}  // namespace tolvane
