@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "exchange/storable_text.h"
 #include "exchange/vcard.h"
 #include "exchange/vcard_mapping.h"
+#include "exchange/vobject_runner.h"
 
 namespace tolvane {
 namespace {
@@ -99,6 +102,39 @@ TEST_P(RoundTrip, EveryRecordComesBackAsItself) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
                          ::testing::Values(ExportFormat::VCard3, ExportFormat::VCard4, ExportFormat::Csv));
+
+// An independent reader takes every card we export and finds in it the values we wrote: what
+// vobject_check.py prints of each card equals its properties as our own reader sees them.
+// (vobject reads vCard 3.0 only.)
+TEST(Export, VobjectReadsEveryExportedCard) {
+  for (const ExportFormat format : {ExportFormat::VCard3}) {
+    std::string exported, expected;
+    for (const Record& r : RoundTripRecords()) {
+      const std::string card = ExportRecord(r, format);
+      exported += card;
+      VCardReader reader(MemorySource(card));
+      VCard read;
+      std::string problem;
+      ASSERT_EQ(reader.Next(read, problem), VCardReader::Result::Card);
+      std::vector<std::string> lines = {"VERSION\t" + read.version};
+      // vobject takes a NICKNAME list's first item only (it reads "a,b" as "a").
+      for (const VProperty& p : read.properties)
+        lines.push_back(p.name + "\t" +
+                        (p.name == "NICKNAME" ? EscapeText(SplitValue(p.value, ',').front()) : p.value));
+      std::sort(lines.begin(), lines.end());
+      for (const std::string& line : lines) expected += line + "\n";
+      expected += "--\n";
+    }
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tolvane-export-" + std::to_string(getpid()) + ".vcf")).string();
+    std::ofstream(path, std::ios::binary) << exported;
+    bool ok = false;
+    const std::string reading = testing::VobjectReading(path, ok);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(ok) << reading;
+    EXPECT_EQ(reading, expected);
+  }
+}
 
 TEST(Export, MarksTheKindAndTheDateOfBirthForEachVersion) {
   const Record company = Make(RecordKind::Company, {{"Name1", "Acme"}});

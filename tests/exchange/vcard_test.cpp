@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/vobject_runner.h"
 #include "exchange/byte_source.h"
 #include "exchange/cp1252.h"
 #include "exchange/vcard.h"
@@ -490,22 +491,6 @@ TEST(VCardInterop, PicturesAndFoldedUtf8) {
   EXPECT_NE(note.find("\\, \xD1\x87\xD1\x82\xD0\xBE\xD0\xB1\xD1\x8B"), std::string::npos) << "a two-blank fold keeps one";
 }
 
-// The interpreter that has Debian's python3-vobject: the system's, before any other on PATH.
-std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
-
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return out;
-  }
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  status = pclose(pipe);
-  return out;
-}
-
 TEST(VCardWriter, VobjectReadsWhatWeMeant) {
   const std::string longName = std::string(40, 'L') + "\xC3\xA9\xC3\xA8\xE2\x82\xAC\xF0\x9F\x98\x80" + std::string(37, 'M') +
                                "\xE4\xB8\xAD\xE6\x96\x87" + std::string(100, 'z');
@@ -528,11 +513,10 @@ TEST(VCardWriter, VobjectReadsWhatWeMeant) {
     std::ofstream out(file, std::ios::binary);
     for (const VCard& card : cards) out << WriteCard(card, VCardVersion::V3);
   }
-  int status = 0;
-  const std::string output = RunCommand(Python() + " " TOLVANE_TESTS_DIR "/exchange/vobject_check.py " + file.string(), status);
+  bool ok = false;
+  const std::string output = testing::VobjectReading(file.string(), ok);
   std::filesystem::remove(file);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "python3 with vobject must be there and read our cards; status " << status << "\n" << output;
+  ASSERT_TRUE(ok) << "python3 with vobject must be there and read our cards\n" << output;
   const std::vector<std::string> want = {
       "ADR\t;Apt 2;1 Main St\\nBack door;Cork;;T12;\xC3\x89ire",
       "FN\t" + EscapeText(longName),
