@@ -26,13 +26,13 @@ void QuietStart(QtMsgType type, const QMessageLogContext&, const QString&) {
 
 }  // namespace
 
-int RunDesktop(int argc, char** argv) {
+int RunDesktop(int argc, char** argv, const std::string& directory) {
   const QtMessageHandler previous = qInstallMessageHandler(QuietStart);
   Application app(argc, argv);
   qInstallMessageHandler(previous);
   SetUpApplication(app);
   EndOnTerminationSignals(&app);
-  ContactFiles files;  // info.dat and info.bak in the current directory
+  ContactFiles files(directory);  // info.dat and info.bak
   TForm1 form(files);
   if (const int signo = TerminationSignal()) return 128 + signo;
   CentreOnScreen(&form);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/ansi_text.h"
-#include "commands/info_phrases.h"
+#include "index/info_phrases.h"
 
 namespace tolvane {
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "commands/info_phrases.h"
 #include "commands/modal_form.h"
 #include "contacts/record_kind.h"
+#include "index/info_phrases.h"
 
 namespace tolvane {
 

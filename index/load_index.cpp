@@ -101,4 +101,14 @@ void ReadIndex(ContactFiles& files, ContactIndex& index) {
   });
 }
 
+bool ReadShared(ContactFiles& files, const std::function<void()>& read) {
+  FileInfo info;
+  const int r = Fs().StatPath(files.DataPath(), &info);
+  if (r == -ENOENT) return false;
+  Check(r);
+  LockScope lock(files, LockKind::Shared);
+  read();
+  return true;
+}
+
 }  // namespace tolvane

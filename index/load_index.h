@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "contacts/contact_files.h"
 #include "index/contact_index.h"
 
@@ -15,5 +17,10 @@ namespace tolvane {
 void LoadIndex(ContactFiles& files, ContactIndex& index);
 // Reads the index from info.dat anew, under a lock that the caller holds; info.dat must exist.
 void ReadIndex(ContactFiles& files, ContactIndex& index);
+// For readers that must change nothing (the command line): calls `read`, which reads info.dat,
+// under the folder's shared lock, with no recovery and no file created but the lock file.
+// False, with nothing locked or called, when there is no info.dat. Throws FolderBusy and
+// FileError.
+bool ReadShared(ContactFiles& files, const std::function<void()>& read);
 
 }  // namespace tolvane

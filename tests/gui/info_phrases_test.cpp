@@ -11,8 +11,8 @@
 #include <map>
 #include <vector>
 
-#include "commands/info_phrases.h"
 #include "commands/info_windows.h"
+#include "index/info_phrases.h"
 #include "support/fixtures.h"
 #include "support/form_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "commands/info_phrases.h"
+#include "index/info_phrases.h"
 
 #include <algorithm>
 #include <array>

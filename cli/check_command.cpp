@@ -1,0 +1,141 @@
+// check: a report on info.dat that changes nothing, and whether the file is sound.
+#include <fcntl.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/entries.h"
+#include "cli/text.h"
+#include "contacts/checked_io.h"
+#include "contacts/folder.h"
+#include "index/load_index.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::size_t kDetailLimit = 20;  // details of one fault, at most
+
+struct Findings {
+  std::array<std::size_t, 3> byKind{};  // Person, Company, Site
+  std::vector<std::string> unknown, cutShort;
+  std::size_t records = 0, linesBefore = 0;
+  std::int64_t markAt = -1, bytesAfterMark = 0;
+  bool note = false;
+};
+
+void Detail(std::vector<std::string>& details, std::string text) {
+  details.push_back(details.size() < kDetailLimit ? std::move(text) : std::string());
+}
+
+void SkipLine(TextFile& dat) { Check(dat.TakeLine(nullptr, 0, nullptr)); }
+
+bool AtMarker(TextFile& dat) {
+  bool marker = false;
+  Check(dat.AtMarkerLine(marker));
+  return marker;
+}
+
+// The records, line by line, as every reader counts them.
+void WalkLines(ContactFiles& files, Findings& found) {
+  TextFile& dat = files.dat;
+  dat.Bind(files.DataPath());
+  Check(dat.OpenRead());
+  for (; !AtEnd(dat) && !AtMarker(dat); ++found.linesBefore) SkipLine(dat);
+  bool more = !AtEnd(dat);
+  while (more) {
+    const std::size_t k = ++found.records;
+    std::string marker;
+    Check(dat.TakeLine(&marker, 3, nullptr));
+    const char digit = DigitOf(marker);
+    const KindInfo* kind = KindOfDigit(digit);
+    if (!kind) {
+      Detail(found.unknown, "record " + std::to_string(k) + ": " +
+                                (digit ? "kind \"" + OutputText(std::string(1, digit)) + "\"" : "no kind"));
+    } else {
+      ++found.byKind[static_cast<int>(kind->kind) - 1];
+      std::size_t lines = 0;
+      for (; lines < kind->fields.size() && !AtEnd(dat) && !AtMarker(dat); ++lines) SkipLine(dat);
+      if (lines < kind->fields.size())
+        Detail(found.cutShort, "record " + std::to_string(k) + " (" + KindName(digit) + "): " +
+                                   std::to_string(lines) + " of " +
+                                   std::to_string(kind->fields.size()) + " field lines");
+    }
+    Check(dat.SkipToMarkerLine(more));
+  }
+  Check(dat.Close());
+}
+
+// Where the first end-of-file mark is, and how many bytes follow it, which no reader sees.
+void FindMark(ContactFiles& files, Findings& found) {
+  const int fd = OpenPlainFile(files.DataPath(), O_RDONLY, 0);
+  Check(fd < 0 ? fd : 0);
+  std::vector<char> buf(64 * 1024);
+  std::int64_t offset = 0;
+  for (;;) {
+    const long n = ReadFully(fd, buf.data(), buf.size());
+    if (n < 0) {
+      Fs().Close(fd);
+      Check(static_cast<int>(n));
+    }
+    if (found.markAt < 0)
+      for (long i = 0; i < n; ++i)
+        if (buf[i] == '\x1A') {
+          found.markAt = offset + i;
+          break;
+        }
+    offset += n;
+    if (n < static_cast<long>(buf.size())) break;
+  }
+  Fs().Close(fd);
+  if (found.markAt >= 0) found.bytesAfterMark = offset - found.markAt - 1;
+}
+
+void Report(Output& out, const std::string& title, const std::vector<std::string>& details) {
+  out.Line(title + ": " + std::to_string(details.size()));
+  for (const std::string& detail : details)
+    if (!detail.empty()) out.Line("  " + detail);
+  if (details.size() > kDetailLimit)
+    out.Line("  and " + std::to_string(details.size() - kDetailLimit) + " more");
+}
+
+// The report; whether the file is sound.
+bool Report(Output& out, const Findings& found) {
+  out.Line("Records: " + std::to_string(found.records));
+  for (const KindInfo& kind : Kinds())
+    out.Line(std::string("  ") + KindName(kind.digit) + ": " +
+             std::to_string(found.byKind[static_cast<int>(kind.kind) - 1]));
+  Report(out, "Records of unknown kind", found.unknown);
+  Report(out, "Records cut short", found.cutShort);
+  out.Line("Text before the first record: " + std::to_string(found.linesBefore) + " lines");
+  out.Line("Bytes after the end-of-file mark: " + std::to_string(found.bytesAfterMark) +
+           (found.markAt >= 0 ? " (the mark is byte " + std::to_string(found.markAt) + ")" : ""));
+  out.Line(std::string("Note of an unfinished Add (info.dat.undo): ") +
+           (found.note ? "left behind; the desktop program deals with it when it next starts"
+                       : "none"));
+  const bool sound = found.unknown.empty() && found.cutShort.empty() && found.linesBefore == 0 &&
+                     found.bytesAfterMark == 0 && !found.note;
+  out.Line(sound ? "info.dat is sound." : "info.dat is not sound.");
+  return sound;
+}
+
+}  // namespace
+
+int RunCheck(Invocation& call) {
+  ContactFiles& files = call.files;
+  Findings found;
+  const bool exists = ReadShared(files, [&] {
+    WithFiles(files, [&] { WalkLines(files, found); });
+    FindMark(files, found);
+    FileInfo note;
+    const int r = Fs().StatLink(JournalPathOf(files.DataPath()), &note);
+    if (r != -ENOENT) Check(r);
+    found.note = r == 0;
+  });
+  if (!exists) throw FileError(-ENOENT);
+  return Report(call.out, found) ? 0 : 1;
+}
+
+}  // namespace tolvane

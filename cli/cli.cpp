@@ -1,0 +1,106 @@
+#include "cli/cli.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <new>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/help.h"
+#include "contacts/file_error.h"
+#include "index/messages.h"
+
+namespace tolvane {
+namespace {
+
+constexpr int kFailure = 1, kUsage = 2;
+
+std::vector<std::string> ArgsOf(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+// A folder named with -C must be one: a missing one is not an empty address book.
+void RequireFolder(const std::string& directory) {
+  if (directory.empty()) return;
+  FileInfo info;
+  Check(Fs().StatPath(directory, &info));
+  if (!info.directory) throw FileError(-ENOTDIR);
+}
+
+int RunCommand(const Arguments& parsed, Output& out) {
+  RequireFolder(parsed.directory);
+  ContactFiles files(parsed.directory);
+  Invocation call{files, out, parsed.options, parsed.operands};
+  const int status = parsed.command->run(call);
+  out.Flush();
+  return status;
+}
+
+// The message of a failure that ends the work, in the words of the desktop's error box.
+int Fail(Output& err, const std::string& message) {
+  try {
+    err.Line("tolvane: " + message);
+    err.Flush();
+  } catch (...) {  // nowhere left to tell it
+  }
+  return kFailure;
+}
+
+}  // namespace
+
+bool IsDesktopStart(int argc, char** argv, std::string* directory) {
+  const std::vector<std::string> args = ArgsOf(argc, argv);
+  try {
+    const Arguments parsed = ParseArguments(args);
+    *directory = parsed.directory;
+    return parsed.action == Arguments::Action::Desktop;
+  } catch (const UsageError&) {
+    return false;  // the command line says what is wrong
+  }
+}
+
+int RunCli(int argc, char** argv) {
+  // A reader that goes away shows as EPIPE on the next write, which ends the command quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  Output out(STDOUT_FILENO), err(STDERR_FILENO);
+  return RunCli(ArgsOf(argc, argv), out, err);
+}
+
+int RunCli(std::span<const std::string> args, Output& out, Output& err) {
+  Arguments parsed;
+  try {
+    parsed = ParseArguments(args);
+  } catch (const UsageError& error) {
+    Fail(err, std::string(error.what()) + "\n" + UsageLine());
+    return kUsage;
+  }
+  try {
+    switch (parsed.action) {
+      case Arguments::Action::Help: out.Write(HelpText()); break;
+      case Arguments::Action::Version: out.Write(VersionText()); break;
+      case Arguments::Action::Desktop:  // main starts the desktop program instead
+        Fail(err, "no command\n" + UsageLine());
+        return kUsage;
+      case Arguments::Action::Command: return RunCommand(parsed, out);
+    }
+    out.Flush();
+    return 0;
+  } catch (const OutputClosed&) {
+    return 0;
+  } catch (const OutputFailed& error) {
+    return Fail(err, FileErrorMessage(error.code()) + ".");
+  } catch (const CommandFailed& error) {
+    return Fail(err, error.what());
+  } catch (const FileError& error) {
+    return Fail(err, error.UserText());
+  } catch (const FolderBusy&) {
+    return Fail(err, FolderBusyMessage());
+  } catch (const std::bad_alloc&) {
+    return Fail(err, OutOfMemoryMessage(false));
+  } catch (const std::exception& error) {
+    return Fail(err, UnexpectedErrorMessage(error.what(), false));
+  }
+}
+
+}  // namespace tolvane

@@ -1,0 +1,60 @@
+#include "cli/command_table.h"
+
+#include <algorithm>
+
+#include "cli/commands.h"
+
+namespace tolvane {
+namespace {
+
+constexpr CommandSpec kCommands[] = {
+    {"list", "[--tsv] [TEXT]",
+     "The labels of the entries, one a line, sorted as the desktop's list is. With TEXT, only\n"
+     "the entries any of whose fields or notes hold TEXT, without regard to case.\n"
+     "--tsv: a line of tab-separated columns for each entry: label, kind (Person, Company,\n"
+     "Site, or unknown), the record's number in info.dat (from 1), e-mail address, first\n"
+     "phone number, web site (a Site's address).",
+     "--tsv", 0, 1, RunList},
+    {"show", "LABEL",
+     "The entries labelled LABEL (exactly, or else without regard to case) as the View window\n"
+     "shows them, one \"Caption: text\" line a row and a \"Notes:\" line a notes line; several\n"
+     "entries are separated by an empty line. Exit status 1 when there is none.",
+     "", 1, 1, RunShow},
+    {"query", "TEXT",
+     "For mail programs (mutt's query_command): a first line telling how many entries were\n"
+     "found, then \"e-mail<TAB>name<TAB>label\" for each entry with an e-mail address any of\n"
+     "whose fields or notes hold TEXT, without regard to case. Exit status 1 when there is none.",
+     "", 1, 1, RunQuery},
+    {"check", "",
+     "A report on info.dat, which it does not change: its records by kind, and what is wrong\n"
+     "with it: records cut short, records of unknown kind, text before the first record, bytes\n"
+     "after an end-of-file mark (0x1A), a note of an unfinished Add (info.dat.undo) left\n"
+     "behind. Exit status 0 when the file is sound, 1 otherwise.",
+     "", 0, 0, RunCheck},
+};
+
+}  // namespace
+
+bool Invocation::Has(std::string_view option) const {
+  return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+std::span<const CommandSpec> Commands() { return kCommands; }
+
+const CommandSpec* FindCommand(std::string_view name) {
+  for (const CommandSpec& spec : kCommands)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+bool TakesOption(const CommandSpec& spec, std::string_view option) {
+  std::string_view rest = spec.options;
+  while (!rest.empty()) {
+    const std::size_t blank = std::min(rest.find(' '), rest.size());
+    if (rest.substr(0, blank) == option) return true;
+    rest.remove_prefix(std::min(blank + 1, rest.size()));
+  }
+  return false;
+}
+
+}  // namespace tolvane

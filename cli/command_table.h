@@ -1,0 +1,47 @@
+#pragma once
+// The commands of the command line, one row each: what --help says of them, what they take,
+// and the function that does their work.
+
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/output.h"
+#include "contacts/contact_files.h"
+
+namespace tolvane {
+
+// One run of a command: the folder, its streams and what the command line gave it.
+struct Invocation {
+  ContactFiles& files;
+  Output& out;
+  std::vector<std::string> options;   // as given, each one of the row's options
+  std::vector<std::string> operands;  // as many as the row allows
+  bool Has(std::string_view option) const;
+};
+
+// The work could not be done; the command line says `what()` and exits with 1.
+class CommandFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CommandSpec {
+  const char* name;
+  const char* synopsis;  // what follows the name in a usage line
+  const char* help;      // lines for --help, each indented by four blanks there
+  const char* options;   // the options it takes, separated by blanks
+  std::size_t minOperands, maxOperands;
+  int (*run)(Invocation&);  // the exit status: 0, or 1 for a result that is not the good one
+};
+
+std::span<const CommandSpec> Commands();
+// The row of command `name`, or nullptr.
+const CommandSpec* FindCommand(std::string_view name);
+// Whether the row takes `option`.
+bool TakesOption(const CommandSpec& spec, std::string_view option);
+
+}  // namespace tolvane

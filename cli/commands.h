@@ -1,0 +1,13 @@
+#pragma once
+// The work of each command of the command line, one file each (see command_table.cpp).
+
+#include "cli/command_table.h"
+
+namespace tolvane {
+
+int RunList(Invocation& call);
+int RunShow(Invocation& call);
+int RunQuery(Invocation& call);
+int RunCheck(Invocation& call);
+
+}  // namespace tolvane
