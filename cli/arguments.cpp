@@ -13,8 +13,12 @@ bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
 void ParseCommandWords(std::span<const std::string> words, Arguments& parsed) {
   const CommandSpec& spec = *parsed.command;
   bool optionsEnd = false;
-  for (const std::string& word : words) {
-    if (!optionsEnd && word == "--") {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (!optionsEnd && IsOption(word) && TakesOption(spec, word + "=")) {
+      if (++i == words.size()) throw UsageError(word + " needs a value");
+      parsed.values.emplace_back(word, words[i]);
+    } else if (!optionsEnd && word == "--") {
       optionsEnd = true;
     } else if (!optionsEnd && IsHelp(word)) {
       parsed.action = Arguments::Action::Help;

@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_table.h"
@@ -23,6 +24,7 @@ struct Arguments {
   std::string directory;  // from -C; empty for the current directory
   const CommandSpec* command = nullptr;
   std::vector<std::string> options, operands;
+  std::vector<std::pair<std::string, std::string>> values;  // options that take a value
 };
 
 // Parses the arguments after the program's name. Throws UsageError.

@@ -9,6 +9,7 @@
 #include "cli/arguments.h"
 #include "cli/help.h"
 #include "contacts/file_error.h"
+#include "exchange/import.h"
 #include "index/messages.h"
 
 namespace tolvane {
@@ -28,10 +29,10 @@ void RequireFolder(const std::string& directory) {
   if (!info.directory) throw FileError(-ENOTDIR);
 }
 
-int RunCommand(const Arguments& parsed, Output& out) {
+int RunCommand(const Arguments& parsed, Output& out, Output& err) {
   RequireFolder(parsed.directory);
   ContactFiles files(parsed.directory);
-  Invocation call{files, out, parsed.options, parsed.operands};
+  Invocation call{files, out, err, parsed.options, parsed.operands, parsed.values};
   const int status = parsed.command->run(call);
   out.Flush();
   return status;
@@ -82,7 +83,7 @@ int RunCli(std::span<const std::string> args, Output& out, Output& err) {
       case Arguments::Action::Desktop:  // main starts the desktop program instead
         Fail(err, "no command\n" + UsageLine());
         return kUsage;
-      case Arguments::Action::Command: return RunCommand(parsed, out);
+      case Arguments::Action::Command: return RunCommand(parsed, out, err);
     }
     out.Flush();
     return 0;
@@ -90,8 +91,13 @@ int RunCli(std::span<const std::string> args, Output& out, Output& err) {
     return 0;
   } catch (const OutputFailed& error) {
     return Fail(err, FileErrorMessage(error.code()) + ".");
+  } catch (const UsageError& error) {
+    Fail(err, std::string(error.what()) + "\n" + UsageLine());
+    return kUsage;
   } catch (const CommandFailed& error) {
     return Fail(err, error.what());
+  } catch (const ImportFileError& error) {
+    return Fail(err, error.path() + ": " + error.UserText());
   } catch (const FileError& error) {
     return Fail(err, error.UserText());
   } catch (const FolderBusy&) {

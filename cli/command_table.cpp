@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "cli/commands.h"
 
@@ -31,12 +32,32 @@ constexpr CommandSpec kCommands[] = {
      "after an end-of-file mark (0x1A), a note of an unfinished Add (info.dat.undo) left\n"
      "behind. Exit status 0 when the file is sound, 1 otherwise.",
      "", 0, 0, RunCheck},
+    {"export", "[--vcard3|--vcard4|--csv] [-o FILE] [TEXT]",
+     "The entries (with TEXT, those any of whose fields or notes hold it) as vCard 3.0, the\n"
+     "default, vCard 4.0 or CSV, in UTF-8, on stdout or into FILE (written whole or not at all).\n"
+     "CSV has a header row: Kind, then the field names of the three kinds, then notes1.",
+     "--vcard3 --vcard4 --csv -o=", 0, 1, RunExport},
+    {"import", "[--dry-run] [--transliterate] [--allow-duplicates] FILE...",
+     "Adds the contacts of vCard (2.1, 3.0, 4.0) and CSV files (ours, Google Contacts',\n"
+     "Thunderbird's) in one change: all of them or, after a failure, none. Prints what was\n"
+     "refused, skipped or changed, and a summary. --dry-run: writes nothing. A contact with text\n"
+     "that the contact file cannot hold is refused; --transliterate writes it in Latin letters.\n"
+     "A contact whose label and e-mail address or phone number equal a stored one's is\n"
+     "skipped, unless --allow-duplicates.",
+     "--dry-run --transliterate --allow-duplicates", 1, SIZE_MAX, RunImport},
 };
 
 }  // namespace
 
 bool Invocation::Has(std::string_view option) const {
   return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+std::string Invocation::Value(std::string_view option) const {
+  std::string value;
+  for (const auto& [name, given] : values)
+    if (name == option) value = given;
+  return value;
 }
 
 std::span<const CommandSpec> Commands() { return kCommands; }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/output.h"
@@ -18,9 +19,13 @@ namespace tolvane {
 struct Invocation {
   ContactFiles& files;
   Output& out;
+  Output& err;                        // for progress
   std::vector<std::string> options;   // as given, each one of the row's options
   std::vector<std::string> operands;  // as many as the row allows
+  std::vector<std::pair<std::string, std::string>> values;  // options with a value
   bool Has(std::string_view option) const;
+  // The value given to `option` (the last one when it is given twice), or empty.
+  std::string Value(std::string_view option) const;
 };
 
 // The work could not be done; the command line says `what()` and exits with 1.
@@ -33,7 +38,7 @@ struct CommandSpec {
   const char* name;
   const char* synopsis;  // what follows the name in a usage line
   const char* help;      // lines for --help, each indented by four blanks there
-  const char* options;   // the options it takes, separated by blanks
+  const char* options;   // the options it takes, separated by blanks; "-o=" takes a value
   std::size_t minOperands, maxOperands;
   int (*run)(Invocation&);  // the exit status: 0, or 1 for a result that is not the good one
 };

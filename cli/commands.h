@@ -9,5 +9,7 @@ int RunList(Invocation& call);
 int RunShow(Invocation& call);
 int RunQuery(Invocation& call);
 int RunCheck(Invocation& call);
+int RunExport(Invocation& call);
+int RunImport(Invocation& call);
 
 }  // namespace tolvane

@@ -27,16 +27,16 @@ std::string ExportRecord(const Record& record, ExportFormat format) {
 
 std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
                            const std::function<void(std::string_view)>& sink) {
-  LockScope lock(files, LockKind::Shared);
   if (options.format == ExportFormat::Csv) sink(CsvHeader());
   std::size_t written = 0;
+  // No info.dat is an empty address book; nothing is made for it, not even the lock file.
   FileInfo info;
-  if (Fs().StatPath(files.DataPath(), &info) == -ENOENT) return written;  // nothing to export
+  if (Fs().StatPath(files.DataPath(), &info) == -ENOENT) return written;
+  LockScope lock(files, LockKind::Shared);
   WalkRecords(files, [&](std::size_t, char, const Record* record) {
     if (!record || (options.select && !options.select(*record))) return;
     sink(ExportRecord(*record, options.format));
-    if (options.progress && ++written % 1000 == 0) options.progress(written);
-    else if (!options.progress) ++written;
+    if (++written % 1000 == 0 && options.progress) options.progress(written);
   });
   return written;
 }

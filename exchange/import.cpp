@@ -122,7 +122,7 @@ std::optional<Record> Storable(const ForeignContact& contact, bool transliterate
 }
 
 // What makes two records the same contact: the label with an e-mail address or a telephone
-// number, or a Site's label with its address.
+// number, or a Site's label with its address; for a record with none of those, all of it.
 std::vector<std::string> DuplicateKeys(const Record& r) {
   std::vector<std::string> keys;
   const std::string label = MakeLabel(r) + '\n';
@@ -132,6 +132,12 @@ std::vector<std::string> DuplicateKeys(const Record& r) {
     const bool identifying = name == "email1" || name == "phone1" || name == "phone2" ||
                              (r.kind == RecordKind::Site && name == "Address1");
     if (identifying && !r.fields[i].empty()) keys.push_back(label + r.fields[i]);
+  }
+  // Without either, only an exact copy is the same contact.
+  if (keys.empty()) {
+    std::string whole(1, Kind(r.kind).digit);
+    for (const std::string& value : r.fields) whole += '\n' + value;
+    keys.push_back(whole + '\n' + r.notes);
   }
   return keys;
 }
@@ -216,41 +222,47 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
   std::size_t read = 0;
   for (const std::string& path : paths) ReadFile(path, options, report, candidates, read);
 
-  LockScope lock(files, options.dryRun ? LockKind::Shared : LockKind::Exclusive);
-  if (!options.dryRun) {
-    RecoverInterruptedAppend(files);
-    CreateIfMissing(files);
-  }
   std::unordered_set<std::string> known;
-  FileInfo info;
-  const bool exists = Fs().StatPath(files.DataPath(), &info) == 0;
-  if (!options.allowDuplicates && exists) {
+  const auto learnStored = [&] {
     WalkRecords(files, [&](std::size_t, char, const Record* r) {
       if (!r) return;
       for (std::string& key : DuplicateKeys(*r)) known.insert(std::move(key));
     });
-  }
-  std::vector<Record> records;
-  records.reserve(candidates.size());
-  for (Candidate& c : candidates) {
-    const std::string name = Cp1252ToUtf8(MakeLabel(c.record));
-    if (!options.allowDuplicates) {
-      const auto keys = DuplicateKeys(c.record);
-      bool seen = false;
-      for (const std::string& key : keys) seen = seen || known.count(key) > 0;
-      if (seen) {
-        report.skipped.push_back({c.file, c.line, name, "the same contact is stored already"});
-        continue;
+  };
+  // The contacts that are new, and what is skipped of the others.
+  const auto keepNew = [&] {
+    std::vector<Record> records;
+    records.reserve(candidates.size());
+    for (Candidate& c : candidates) {
+      const std::string name = Cp1252ToUtf8(MakeLabel(c.record));
+      if (!options.allowDuplicates) {
+        const auto keys = DuplicateKeys(c.record);
+        bool seen = false;
+        for (const std::string& key : keys) seen = seen || known.count(key) > 0;
+        if (seen) {
+          report.skipped.push_back({c.file, c.line, name, "the same contact is stored already"});
+          continue;
+        }
+        known.insert(keys.begin(), keys.end());
       }
-      known.insert(keys.begin(), keys.end());
+      report.names.push_back(name);
+      records.push_back(std::move(c.record));
     }
-    report.names.push_back(name);
-    records.push_back(std::move(c.record));
-  }
-  candidates.clear();
-  report.imported = records.size();
-  if (options.dryRun) return report;
+    candidates.clear();
+    report.imported = records.size();
+    return records;
+  };
 
+  if (options.dryRun) {  // reads under the shared lock, and makes nothing for a missing file
+    if (!options.allowDuplicates) ReadShared(files, learnStored);
+    keepNew();
+    return report;
+  }
+  LockScope lock(files, LockKind::Exclusive);
+  RecoverInterruptedAppend(files);
+  CreateIfMissing(files);
+  if (!options.allowDuplicates) learnStored();
+  const std::vector<Record> records = keepNew();
   const WriteOutcome outcome = AppendRecords(files, records);
   if (outcome.flushError) files.notices.push_back({Notice::Kind::NotFlushed, outcome.flushError});
   if (index) ReadIndex(files, *index);

@@ -9,8 +9,8 @@
 // notes ("Address: the second line"). A contact the file cannot hold otherwise (the byte 0x1A,
 // a line beginning with "!" and "ÿ") is refused. Under the exclusive lock, a contact whose
 // label and e-mail address or telephone number (a Site: its address) equal those of a stored
-// record, or of one imported before it, is skipped unless duplicates are allowed; the rest is
-// appended.
+// record, or of one imported before it, is skipped unless duplicates are allowed (a record
+// with none of those is a duplicate only of an exact copy); the rest is appended.
 
 #include <cstddef>
 #include <functional>

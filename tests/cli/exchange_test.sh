@@ -1,0 +1,81 @@
+#!/bin/sh
+# export and import through the real tolvane binary, without a display, in a temporary folder:
+# the benchmark generator's 1,000 records go out as vCard 3.0, vCard 4.0 and CSV and come back
+# into an empty folder as the same info.dat, byte for byte; what was imported exports again as
+# the same bytes; a dry run, a missing file, duplicates, usage errors and -o.
+#
+# Usage: exchange_test.sh PATH_TO_TOLVANE PATH_TO_GENERATE_CONTACTS
+set -eu
+tolvane=$1
+generate=$2
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb LC_ALL=C
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; [ -s "$work/err" ] && sed 's/^/  /' "$work/err" >&2; exit 1; }
+
+# Runs tolvane with the arguments $2... and checks its exit status against $1; stdout in
+# $work/out, stderr in $work/err.
+run() {
+  want=$1
+  shift
+  code=0
+  "$tolvane" "$@" >"$work/out" 2>"$work/err" || code=$?
+  [ "$code" -eq "$want" ] || fail "tolvane $*: status $code, not $want"
+}
+
+mkdir "$work/book"
+"$generate" 1000 11 "$work/book/info.dat" >/dev/null
+
+for format in vcard3 vcard4 csv; do
+  echo "info.dat -> $format -> info.dat"
+  run 0 -C "$work/book" export --$format -o "$work/all.$format"
+  [ -s "$work/all.$format" ] || fail "export --$format -o wrote nothing"
+  run 0 -C "$work/book" export --$format
+  cmp -s "$work/out" "$work/all.$format" || fail "export --$format to stdout and to -o differ"
+  mkdir "$work/$format"
+  run 0 -C "$work/$format" import --allow-duplicates "$work/all.$format"
+  [ "$(cat "$work/out")" = "1000 contacts imported." ] || fail "import of $format: $(cat "$work/out")"
+  [ ! -s "$work/err" ] || fail "import of $format wrote to stderr"
+  cmp "$work/$format/info.dat" "$work/book/info.dat" || fail "the $format round trip changed info.dat"
+  run 0 -C "$work/$format" export --$format
+  cmp -s "$work/out" "$work/all.$format" || fail "exporting what was imported from $format gave other bytes"
+done
+
+echo "the generator's file has exact duplicates: skipped unless allowed"
+mkdir "$work/dups"
+run 0 -C "$work/dups" import "$work/all.vcard3"
+grep -q '^skipped: all.vcard3, line [0-9]*: .*: the same contact is stored already$' "$work/out" ||
+  fail "no duplicate named: $(head -3 "$work/out")"
+run 0 -C "$work/dups" import "$work/all.vcard3"
+tail -n 1 "$work/out" | grep -q '^0 contacts imported, 1000 skipped as duplicates\.$' || fail "a second import: $(tail -n 1 "$work/out")"
+
+echo "a dry run and an export of a missing file write nothing"
+mkdir "$work/empty"
+run 0 -C "$work/empty" import --dry-run "$work/all.csv"
+tail -n 1 "$work/out" | grep -q 'would be imported' || fail "dry run: $(tail -n 1 "$work/out")"
+run 0 -C "$work/empty" export
+[ ! -s "$work/out" ] || fail "export of no info.dat printed something"
+run 0 -C "$work/empty" export --csv
+[ "$(head -c 5 "$work/out")" = "Kind," ] || fail "export --csv of no info.dat: no header"
+[ -z "$(ls -A "$work/empty")" ] || fail "the empty folder now holds $(ls -A "$work/empty")"
+
+echo "a file that cannot be read: named, and nothing imported"
+cp "$work/book/info.dat" "$work/before"
+run 1 -C "$work/book" import "$work/all.vcard3" "$work/missing.vcf"
+[ "$(cat "$work/err")" = "tolvane: $work/missing.vcf: File not found." ] || fail "missing file: $(cat "$work/err")"
+cmp -s "$work/book/info.dat" "$work/before" || fail "a failed import changed info.dat"
+
+echo "export TEXT: only the entries that hold it"
+run 0 -C "$work/book" list example.com
+entries=$(wc -l <"$work/out")
+run 0 -C "$work/book" export --vcard4 example.com
+got=$(grep -c "^BEGIN:VCARD" "$work/out" || true)
+[ "$got" -eq "$entries" ] && [ "$got" -gt 0 ] || fail "export TEXT gave $got cards, list TEXT $entries entries"
+
+echo "usage errors"
+run 2 -C "$work/book" export --vcard3 --csv
+run 2 -C "$work/book" export -o
+run 2 -C "$work/book" import
+run 2 -C "$work/book" import --bogus x.vcf
+echo "PASS: export and import through the binary"
