@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
@@ -8,9 +10,11 @@
 #include "app/messages.h"
 #include "app/type_to_find.h"
 #include "commands/commands.h"
+#include "commands/exchange_commands.h"
 #include "commands/form_layout.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
+#include "exchange/import.h"
 #include "index/load_index.h"
 
 namespace tolvane {
@@ -75,7 +79,28 @@ TForm1::TForm1(ContactFiles& files, QWidget* parent)
   for (const auto& [name, slot] : clicks)
     connect(Control<QPushButton>(this, name), &QPushButton::clicked, this, slot);
 
+  AddListMenu();
   FormCreate();
+}
+
+void TForm1::AddListMenu() {
+  const std::pair<const char*, void (TForm1::*)()> items[] = {
+      {"&Import...", &TForm1::ImportClick}, {"&Export...", &TForm1::ExportClick}};
+  const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::CTRL | Qt::Key_E)};
+  for (std::size_t i = 0; i < std::size(items); ++i) {
+    auto* action = new QAction(QString::fromLatin1(items[i].first), this);
+    action->setShortcut(keys[i]);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, items[i].second);
+    addAction(action);  // the keys work wherever the focus is in the window
+  }
+  index1_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(index1_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ListMenu"));
+    menu.addActions(actions());
+    menu.exec(index1_->viewport()->mapToGlobal(at));
+  });
 }
 
 void TForm1::FormCreate() { Load(); }
@@ -107,6 +132,8 @@ void TForm1::Run(Command command) {
   try {
     if (command(CommandContext{this, files_, index_, Selected()}))
       index1_->selectionModel()->clear();  // the selected entry is gone
+  } catch (const ImportFileError& error) {
+    ShowErrorBox(this, QString::fromStdString(error.path() + ": " + error.UserText()));
   } catch (const FileError& error) {
     ShowErrorBox(this, QString::fromStdString(error.UserText()));
   } catch (const IndexMismatch&) {
@@ -138,6 +165,8 @@ void TForm1::SpeedButton1Click() { Run(KeepsSelection<AddCommand>); }
 void TForm1::SpeedButton2Click() { Run(DeleteCommand); }
 void TForm1::SpeedButton3Click() { Run(EditCommand); }
 void TForm1::SpeedButton4Click() { Run(KeepsSelection<ViewCommand>); }
+void TForm1::ImportClick() { Run(KeepsSelection<ImportCommand>); }
+void TForm1::ExportClick() { Run(KeepsSelection<ExportCommand>); }
 void TForm1::SpeedButton5Click() { Run(KeepsSelection<AboutCommand>); }
 void TForm1::SpeedButton6Click() { close(); }
 

@@ -28,6 +28,8 @@ class TForm1 : public QWidget {
   void SpeedButton4Click();  // View
   void SpeedButton6Click();  // Exit
   void SpeedButton5Click();  // About
+  void ImportClick();        // the list's menu, Ctrl+I
+  void ExportClick();        // the list's menu, Ctrl+E
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +43,8 @@ class TForm1 : public QWidget {
   void Load();
   // Tells the user of what the last command or load found besides its change.
   void ShowNotices();
+  // Import and Export: in the list's right-click menu and on their keys anywhere in the window.
+  void AddListMenu();
 
   ContactFiles& files_;
   ContactIndex index_;

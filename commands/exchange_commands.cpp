@@ -1,0 +1,55 @@
+#include "commands/exchange_commands.h"
+
+#include <QFileDialog>
+
+#include "commands/import_report.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
+
+namespace tolvane {
+namespace {
+
+const QString kImportFilter = QStringLiteral("Contacts (*.vcf *.vcard *.csv);;All files (*)");
+
+ExportFormat FormatOf(const QString& filter) {
+  const QStringList filters = ExportFilters();
+  if (filter == filters[1]) return ExportFormat::VCard4;
+  if (filter == filters[2]) return ExportFormat::Csv;
+  return ExportFormat::VCard3;
+}
+
+}  // namespace
+
+QStringList ExportFilters() {
+  return {QStringLiteral("vCard 3.0 (*.vcf)"), QStringLiteral("vCard 4.0 (*.vcf)"),
+          QStringLiteral("CSV (*.csv)")};
+}
+
+void ImportFilesCommand(const CommandContext& c, const QStringList& paths) {
+  std::vector<std::string> names;
+  for (const QString& p : paths) names.push_back(p.toStdString());
+  const ImportReport report = ImportFiles(c.files, names, {}, &c.index);
+  ImportReportWindow window(c.owner, report);
+  window.exec();
+}
+
+void ImportCommand(const CommandContext& c) {
+  const QStringList paths =
+      QFileDialog::getOpenFileNames(c.owner, QStringLiteral("Import"), QString(), kImportFilter);
+  if (!paths.isEmpty()) ImportFilesCommand(c, paths);
+}
+
+void ExportFileCommand(const CommandContext& c, const QString& path, const QString& filter) {
+  ExportOptions options;
+  options.format = FormatOf(filter);
+  ExportToFile(c.files, options, path.toStdString());
+}
+
+void ExportCommand(const CommandContext& c) {
+  QString filter = ExportFilters().front();
+  const QString path = QFileDialog::getSaveFileName(c.owner, QStringLiteral("Export"), QString(),
+                                                    ExportFilters().join(QStringLiteral(";;")), &filter);
+  if (!path.isEmpty()) ExportFileCommand(c, path, filter);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,104 @@
+// Import and Export from the main window: the list's right-click menu and Ctrl+I / Ctrl+E,
+// the file dialogs, the report window, and the list showing what was imported.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QKeyEvent>
+
+#include "support/fixtures.h"
+#include "support/form_fixture.h"
+
+namespace tolvane {
+namespace {
+
+using namespace testing;  // the test support: tolvane::testing
+
+const std::string kSmith = RecordBytes(SmithPerson());
+
+const char kCards[] =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;;;\r\nEMAIL:jane@example.org\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xD0\x96;;;;\r\nEND:VCARD\r\n";  // Ж: refused
+
+// A step that picks `path` in the file dialog it meets and accepts it (with `filter` chosen).
+ModalScript::Step ChooseFile(std::string path, QString filter = {}) {
+  return [path, filter](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (!dialog) {
+      ADD_FAILURE() << "not a file dialog: " << w->objectName().toStdString();
+      w->close();
+      return;
+    }
+    if (!filter.isEmpty()) dialog->selectNameFilter(filter);
+    dialog->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dialog, "accept");  // as its Open or Save button does
+  };
+}
+
+// Ctrl and `key` pressed in the list, as a user would: the window's shortcut takes it.
+void PressCtrl(QWidget* list, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+  QApplication::sendEvent(list, &press);
+}
+
+class ExchangeCommands : public FormTest {};
+
+TEST_F(ExchangeCommands, ImportShowsItsReportAndTheListShowsTheNewEntries) {
+  Open(kSmith);
+  dir.Write("cards.vcf", kCards);
+  QString summary, details;
+  ModalScript& script = Answer();
+  script.Then(ChooseFile(dir / "cards.vcf"));
+  script.Then([&](QWidget* w) {
+    EXPECT_EQ(w->objectName(), QStringLiteral("ImportReport"));
+    summary = w->findChild<QLabel*>(QStringLiteral("Summary"))->text();
+    details = w->findChild<QPlainTextEdit*>(QStringLiteral("Details"))->toPlainText();
+    ClickButton(w, "Ok");
+  });
+  PressCtrl(form->indexList(), Qt::Key_I);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_EQ(summary, QStringLiteral("1 contact imported, 1 refused."));
+  EXPECT_TRUE(details.startsWith(QStringLiteral("refused: cards.vcf, line 6: \u0416: it holds"))) << details.toStdString();
+  EXPECT_EQ(Rows(), (QStringList{"Doe, Jane", "Smith, John  (Jo)"}));
+  EXPECT_TRUE(dir.Read("info.dat").starts_with(kSmith));
+}
+
+TEST_F(ExchangeCommands, AFileThatCannotBeReadIsNamedInTheErrorBox) {
+  Open(kSmith);
+  ASSERT_EQ(mkfifo((dir / "pipe.vcf").c_str(), 0600), 0);  // no plain file: never read
+  BoxSeen box;
+  ModalScript& script = Answer();
+  script.Then(ChooseFile(dir / "pipe.vcf"));
+  script.Then(ReadBox(&box));
+  form->ImportClick();
+  ExpectErrorBox(box, QString::fromStdString(dir / "pipe.vcf") + QStringLiteral(": File access denied."));
+  EXPECT_EQ(dir.Read("info.dat"), kSmith);
+}
+
+TEST_F(ExchangeCommands, ExportWritesTheChosenFormat) {
+  Open(kSmith);
+  ModalScript& script = Answer();
+  script.Then(ChooseFile(dir / "out.csv", QStringLiteral("CSV (*.csv)")));
+  PressCtrl(form->indexList(), Qt::Key_E);
+  EXPECT_EQ(script.pending(), 0u);
+  const std::string csv = dir.Read("out.csv");
+  EXPECT_TRUE(csv.starts_with("Kind,lastname1,firstname1,")) << csv;
+  EXPECT_NE(csv.find("\r\nPerson,Smith,John,"), std::string::npos) << csv;
+}
+
+TEST_F(ExchangeCommands, TheListsMenuHoldsImportAndExport) {
+  Open(kSmith);
+  QStringList texts;
+  for (QAction* action : form->actions()) texts << action->text() + " " + action->shortcut().toString();
+  EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E"}));
+  EXPECT_EQ(form->indexList()->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+}  // namespace
+}  // namespace tolvane
