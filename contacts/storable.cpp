@@ -2,13 +2,15 @@
 
 #include <stdexcept>
 
+#include "contacts/byte_scan.h"
+
 namespace tolvane {
 namespace {
 
 constexpr char kEndOfFileMark = '\x1A';
 
 std::optional<Unstorable> FieldProblem(std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos) return Unstorable::LineBreak;
+  if (FindEither(value, '\r', '\n') != std::string_view::npos) return Unstorable::LineBreak;
   if (value.find(kEndOfFileMark) != std::string_view::npos) return Unstorable::EndOfFileMark;
   if (IsMarkerLine(value)) return Unstorable::MarkerStart;
   return std::nullopt;

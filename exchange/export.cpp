@@ -1,6 +1,8 @@
 #include "exchange/export.h"
 
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "contacts/atomic_replace.h"
 #include "contacts/file_error.h"
@@ -8,10 +10,16 @@
 #include "contacts/record_walk.h"
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
+#include "exchange/ordered_pipeline.h"
 #include "exchange/vcard.h"
 #include "exchange/vcard_mapping.h"
 
 namespace tolvane {
+namespace {
+
+constexpr std::size_t kBatch = 2048;  // records a core writes at a time
+
+}  // namespace
 
 std::string ExportRecord(const Record& record, ExportFormat format) {
   Record text = record;
@@ -33,11 +41,32 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
   FileInfo info;
   if (Fs().StatPath(files.DataPath(), &info) == -ENOENT) return written;
   LockScope lock(files, LockKind::Shared);
+  // The file is read here, and batches of records are written out on the other cores.
+  using Batch = std::vector<Record>;
+  struct Text {
+    std::string text;
+    std::size_t records;
+  };
+  OrderedPipeline<Batch, Text> pipeline(
+      [&](Batch& batch) {
+        Text out{{}, batch.size()};
+        for (const Record& r : batch) out.text += ExportRecord(r, options.format);
+        return out;
+      },
+      [&](Text& out) {
+        sink(out.text);
+        const std::size_t before = written;
+        written += out.records;
+        if (options.progress && written / 1000 != before / 1000) options.progress(written);
+      });
+  Batch batch;
   WalkRecords(files, [&](std::size_t, char, const Record* record) {
     if (!record || (options.select && !options.select(*record))) return;
-    sink(ExportRecord(*record, options.format));
-    if (++written % 1000 == 0 && options.progress) options.progress(written);
+    batch.push_back(*record);
+    if (batch.size() == kBatch) pipeline.Push(std::exchange(batch, {}));
   });
+  pipeline.Push(std::move(batch));
+  pipeline.Finish();
   return written;
 }
 

@@ -2,17 +2,20 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_set>
 
 #include "contacts/append_record.h"
+#include "contacts/byte_scan.h"
 #include "contacts/file_error.h"
 #include "contacts/record_walk.h"
 #include "contacts/storable.h"
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
 #include "exchange/input_file.h"
+#include "exchange/ordered_pipeline.h"
 #include "exchange/storable_text.h"
 #include "exchange/vcard.h"
 #include "exchange/vcard_mapping.h"
@@ -68,13 +71,13 @@ void MoveLineBreaksToNotes(Record& r) {
   const auto names = Kind(r.kind).fields;
   for (std::size_t i = 0; i < r.fields.size(); ++i) {
     std::string& value = r.fields[i];
-    const std::size_t cut = value.find_first_of("\r\n");
+    const std::size_t cut = FindEither(value, '\r', '\n');
     if (cut == std::string::npos) continue;
     std::size_t pos = cut;
     while (pos < value.size()) {
       const std::size_t start = value.find_first_not_of("\r\n", pos);
       if (start == std::string::npos) break;
-      const std::size_t end = std::min(value.find_first_of("\r\n", start), value.size());
+      const std::size_t end = std::min(FindEither(value, '\r', '\n', start), value.size());
       if (!r.notes.empty()) r.notes += "\r\n";
       r.notes += std::string(NameOfField(names[i])) + ": " + value.substr(start, end - start);
       pos = end;
@@ -148,56 +151,150 @@ struct Candidate {
   std::size_t line;
 };
 
+// What reading a part of a file gives: the contacts to store, and the report on the others.
+struct Harvest {
+  std::vector<Candidate> candidates;
+  ImportReport report;
+  std::size_t read = 0;
+};
+
+void Take(const std::string& path, const ForeignContact& contact, bool transliterate, Harvest& h) {
+  ++h.read;
+  const std::string name = MakeLabel(contact.record);
+  for (const std::string& part : contact.leftOut)
+    h.report.leftOut.push_back({path, contact.line, name, part});
+  bool transliterated = false;
+  std::string why;
+  auto record = Storable(contact, transliterate, transliterated, why);
+  if (!record) {
+    h.report.refused.push_back({path, contact.line, name, why});
+    return;
+  }
+  if (transliterated)
+    h.report.changed.push_back({path, contact.line, name,
+                                "written in Latin letters as " + Cp1252ToUtf8(MakeLabel(*record))});
+  h.candidates.push_back({std::move(*record), path, contact.line});
+}
+
+void Damaged(const std::string& path, std::size_t line, const std::string& problem, Harvest& h) {
+  h.report.refused.push_back({path, line, "", problem.empty() ? "it cannot be read" : problem});
+}
+
+// Reads the cards of `source`, whose first line is line `firstLine` of the file; throws for a
+// failure to read.
+Harvest ReadCards(const std::string& path, ByteSource source, std::size_t firstLine,
+                  bool transliterate, const InputFile& in) {
+  Harvest h;
+  VCardReader reader(std::move(source), firstLine);
+  VCard card;
+  std::string problem;
+  for (;;) {
+    const auto result = reader.Next(card, problem);
+    if (result == VCardReader::Result::End) break;
+    if (result == VCardReader::Result::Damaged) Damaged(path, card.line, problem, h);
+    else Take(path, ContactOfCard(card), transliterate, h);
+  }
+  in.Check(reader.error());
+  return h;
+}
+
+Harvest ReadCsv(const std::string& path, InputFile& in, bool transliterate) {
+  Harvest h;
+  CsvContactReader reader(in.Source());
+  ForeignContact contact;
+  std::string problem;
+  for (;;) {
+    contact = {};
+    const auto result = reader.Next(contact, problem);
+    if (result == CsvContactReader::Result::End) break;
+    if (result == CsvContactReader::Result::Damaged) Damaged(path, contact.line, problem, h);
+    else Take(path, contact, transliterate, h);
+  }
+  in.Check(reader.error());
+  return h;
+}
+
+// Where the last card of `text` begins, at a line of its own after the first byte; 0 for none.
+std::size_t LastCardStart(std::string_view text) {
+  constexpr std::string_view kBegin = "begin:vcard";
+  const char end = text.find('\n') != std::string_view::npos ? '\n' : '\r';
+  for (std::size_t p = text.size(); p > 0;) {
+    const void* hit = memrchr(text.data(), end, p);
+    if (!hit) break;
+    p = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    const std::string_view line = text.substr(p + 1, kBegin.size());
+    if (line.size() == kBegin.size() &&
+        std::equal(line.begin(), line.end(), kBegin.begin(),
+                   [](char a, char b) { return (a | 0x20) == b || a == b; }))
+      return p + 1;
+  }
+  return 0;
+}
+
+// The lines that `text` ends, counted as the reader counts them: LF, CR LF, or CR alone.
+std::size_t LinesIn(std::string_view text) {
+  std::size_t n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  for (std::size_t p = FindEither(text, '\r', '\r'); p != std::string_view::npos;
+       p = FindEither(text, '\r', '\r', p + 1))
+    if (p + 1 == text.size() || text[p + 1] != '\n') ++n;
+  return n;
+}
+
+// A vCard file in parts of about a megabyte, each cut before a card, read on the other cores.
+void ReadVCardFile(const std::string& path, InputFile& in, bool transliterate,
+                   const std::function<void(Harvest&)>& take) {
+  struct Part {
+    std::string text;
+    std::size_t firstLine;
+  };
+  OrderedPipeline<Part, Harvest> pipeline(
+      [&](Part& part) {
+        return ReadCards(path, MemorySource(part.text), part.firstLine, transliterate, in);
+      },
+      take);
+  constexpr std::size_t kPart = 1 << 20;
+  ByteSource source = in.Source();
+  std::string pending;
+  std::size_t line = 1;
+  for (bool end = false; !end;) {
+    const std::size_t old = pending.size();
+    pending.resize(old + kPart);
+    const long n = source(pending.data() + old, kPart);
+    in.Check(n < 0 ? static_cast<int>(n) : 0);
+    pending.resize(old + static_cast<std::size_t>(n));
+    end = n == 0;
+    // A card longer than the parts so far waits for more, up to the reader's own bound.
+    std::size_t cut = end ? pending.size() : LastCardStart(pending);
+    if (cut == 0 && pending.size() > (std::size_t{80} << 20)) cut = pending.size();
+    if (cut == 0) continue;
+    Part part{pending.substr(0, cut), line};
+    line += LinesIn(part.text);
+    pending.erase(0, cut);
+    pipeline.Push(std::move(part));
+  }
+  pipeline.Finish();
+}
+
 void ReadFile(const std::string& path, const ImportOptions& options, ImportReport& report,
               std::vector<Candidate>& out, std::size_t& read) {
   InputFile in(path);
-  const bool vcard = IsVCardFile(path, in);
-  ForeignContact contact;
-  std::string problem;
-  const auto take = [&] {
-    ++read;
-    if (options.progress && read % 1000 == 0) options.progress(read);
-    const std::string name = MakeLabel(contact.record);
-    for (const std::string& part : contact.leftOut)
-      report.leftOut.push_back({path, contact.line, name, part});
-    bool transliterated = false;
-    std::string why;
-    auto record = Storable(contact, options.transliterate, transliterated, why);
-    if (!record) {
-      report.refused.push_back({path, contact.line, name, why});
-      return;
-    }
-    if (transliterated)
-      report.changed.push_back({path, contact.line, name,
-                                "written in Latin letters as " + Cp1252ToUtf8(MakeLabel(*record))});
-    out.push_back({std::move(*record), path, contact.line});
+  const auto take = [&](Harvest& h) {
+    const std::size_t before = read;
+    read += h.read;
+    if (options.progress && read / 1000 != before / 1000) options.progress(read);
+    for (Candidate& c : h.candidates) out.push_back(std::move(c));
+    const auto append = [](std::vector<ImportItem>& to, std::vector<ImportItem>& from) {
+      to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    };
+    append(report.leftOut, h.report.leftOut);
+    append(report.refused, h.report.refused);
+    append(report.changed, h.report.changed);
   };
-  const auto damaged = [&](std::size_t line) {
-    report.refused.push_back({path, line, "", problem.empty() ? "it cannot be read" : problem});
-  };
-  if (vcard) {
-    VCardReader reader(in.Source());
-    VCard card;
-    for (;;) {
-      const auto result = reader.Next(card, problem);
-      if (result == VCardReader::Result::End) break;
-      if (result == VCardReader::Result::Damaged) damaged(card.line);
-      else {
-        contact = ContactOfCard(card);
-        take();
-      }
-    }
-    in.Check(reader.error());
+  if (IsVCardFile(path, in)) {
+    ReadVCardFile(path, in, options.transliterate, take);
   } else {
-    CsvContactReader reader(in.Source());
-    for (;;) {
-      contact = {};
-      const auto result = reader.Next(contact, problem);
-      if (result == CsvContactReader::Result::End) break;
-      if (result == CsvContactReader::Result::Damaged) damaged(contact.line);
-      else take();
-    }
-    in.Check(reader.error());
+    Harvest h = ReadCsv(path, in, options.transliterate);
+    take(h);
   }
 }
 

@@ -76,7 +76,8 @@ std::string JoinValue(std::span<const std::string> components, char separator = 
 
 class VCardReader {
  public:
-  explicit VCardReader(ByteSource source);
+  // `firstLine` is the number of the input's first line, for an input that is a part of a file.
+  explicit VCardReader(ByteSource source, std::size_t firstLine = 1);
 
   enum class Result {
     Card,     // `card` holds the next card

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "contacts/byte_scan.h"
 #include "exchange/cp1252.h"
 #include "exchange/vcard.h"
 
@@ -57,7 +58,7 @@ void AddParam(VProperty& prop, std::string_view rawName, std::string value, bool
 // open, for the lines whose quote is never closed.
 bool SplitLine(std::string_view line, VProperty& prop, bool quotes) {
   prop = VProperty{};
-  std::size_t i = line.find_first_of(";:");
+  std::size_t i = FindEither(line, ';', ':');
   if (i == std::string_view::npos) return false;
   std::string_view head = Trim(line.substr(0, i));
   if (const std::size_t dot = head.rfind('.'); dot != std::string_view::npos) {
@@ -198,7 +199,8 @@ std::size_t Size(const VProperty& prop) {
 
 }  // namespace
 
-VCardReader::VCardReader(ByteSource source) : source_(std::move(source)) {}
+VCardReader::VCardReader(ByteSource source, std::size_t firstLine)
+    : source_(std::move(source)), lineNumber_(firstLine - 1) {}
 
 void VCardReader::Fill() {
   buffer_.erase(0, pos_);
@@ -226,7 +228,7 @@ bool VCardReader::ReadLine(Line& line) {
     pos_ = end;
   };
   for (;;) {
-    const std::size_t end = buffer_.find_first_of("\r\n", pos_);
+    const std::size_t end = FindEither(buffer_, '\r', '\n', pos_);
     if (end == std::string::npos) {
       take(buffer_.size());
       if (atEnd_) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -76,14 +77,19 @@ TEST(ImportKilled, LeavesTheOldFileOrTheWholeImport) {
   std::filesystem::create_directory(folder);
   TempDir done;
   done.Write("info.dat", old);
-  const auto start = Clock::now();
-  ASSERT_TRUE(RunDriver(done.path(), cards, {}, false));
-  const auto whole = Clock::now() - start;
+  // How long a whole import takes: the shortest of three.
+  auto whole = Clock::duration::max();
+  for (int i = 0; i < 3; ++i) {
+    done.Write("info.dat", old);
+    const auto start = Clock::now();
+    ASSERT_TRUE(RunDriver(done.path(), cards, {}, false));
+    whole = std::min(whole, Clock::now() - start);
+  }
   const std::string after = done.Read("info.dat");
   ASSERT_GT(after.size(), old.size() + 1000000);
   ASSERT_EQ(after.substr(0, old.size()), old);
 
-  constexpr int kKills = 60;
+  constexpr int kKills = 100;
   std::mt19937 random(20261222);
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
   int oldSeen = 0, newSeen = 0, finished = 0, inAppend = 0;
@@ -94,9 +100,9 @@ TEST(ImportKilled, LeavesTheOldFileOrTheWholeImport) {
     std::fwrite(old.data(), 1, old.size(), f);
     std::fclose(f);
     // The append comes last, after every card is read: a third of the kills fall anywhere
-    // from the middle on, the others in the last sixth, where it writes.
+    // from a third of the time on, the others in its last third, where it writes.
     const auto at = std::chrono::microseconds(
-        k % 3 == 0 ? us / 2 + random() % (us * 3 / 4 + 1) : us * 5 / 6 + random() % (us / 6 + 1));
+        k % 3 == 0 ? us / 3 + random() % (us * 5 / 6 + 1) : us * 2 / 3 + random() % (us / 3 + 1));
     if (RunDriver(folder, cards, at, true)) ++finished;
     if (std::filesystem::exists(std::filesystem::symlink_status(folder + "/info.dat.undo")))
       ++inAppend;
