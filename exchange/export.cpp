@@ -2,12 +2,11 @@
 
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 #include "contacts/atomic_replace.h"
 #include "contacts/file_error.h"
 #include "contacts/file_system.h"
-#include "contacts/record_walk.h"
+#include "contacts/record_blocks.h"
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
 #include "exchange/ordered_pipeline.h"
@@ -15,11 +14,6 @@
 #include "exchange/vcard_mapping.h"
 
 namespace tolvane {
-namespace {
-
-constexpr std::size_t kBatch = 2048;  // records a core writes at a time
-
-}  // namespace
 
 std::string ExportRecord(const Record& record, ExportFormat format) {
   Record text = record;
@@ -41,16 +35,19 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
   FileInfo info;
   if (Fs().StatPath(files.DataPath(), &info) == -ENOENT) return written;
   LockScope lock(files, LockKind::Shared);
-  // The file is read here, and batches of records are written out on the other cores.
-  using Batch = std::vector<Record>;
+  // The file is read here in blocks of whole records, which the other cores write out.
   struct Text {
     std::string text;
-    std::size_t records;
+    std::size_t records = 0;
   };
-  OrderedPipeline<Batch, Text> pipeline(
-      [&](Batch& batch) {
-        Text out{{}, batch.size()};
-        for (const Record& r : batch) out.text += ExportRecord(r, options.format);
+  OrderedPipeline<std::string, Text> pipeline(
+      [&](std::string& block) {
+        Text out;
+        ForEachRecord(block, [&](char, const Record* record) {
+          if (!record || (options.select && !options.select(*record))) return;
+          out.text += ExportRecord(*record, options.format);
+          ++out.records;
+        });
         return out;
       },
       [&](Text& out) {
@@ -59,13 +56,8 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
         written += out.records;
         if (options.progress && written / 1000 != before / 1000) options.progress(written);
       });
-  Batch batch;
-  WalkRecords(files, [&](std::size_t, char, const Record* record) {
-    if (!record || (options.select && !options.select(*record))) return;
-    batch.push_back(*record);
-    if (batch.size() == kBatch) pipeline.Push(std::exchange(batch, {}));
-  });
-  pipeline.Push(std::move(batch));
+  RecordBlocks blocks(files.DataPath(), std::size_t{256} << 10);
+  for (std::string block; blocks.Next(block);) pipeline.Push(std::move(block));
   pipeline.Finish();
   return written;
 }

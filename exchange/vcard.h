@@ -71,6 +71,8 @@ std::string UnescapeText(std::string_view value);
 // A text escaped for a value: backslash, ';' and ',' get a backslash, a line break (CR LF,
 // CR or LF) becomes "\n".
 std::string EscapeText(std::string_view text);
+// The same, appended to `out`.
+void AppendEscaped(std::string& out, std::string_view text);
 // Components escaped one by one and joined by `separator` (';' for N and ADR).
 std::string JoinValue(std::span<const std::string> components, char separator = ';');
 

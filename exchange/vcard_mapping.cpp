@@ -260,12 +260,14 @@ RecordKind KindOfCard(const VCard& card) {
 
 // The full name that export writes for a Person, and that import need not keep.
 std::string PersonFullName(const Record& r) {
-  const auto field = [&](const char* name) -> const std::string& {
-    return r.fields[FieldIndex(RecordKind::Person, name)];
-  };
-  std::string name = JoinNonEmpty({field("firstname1"), field("lastname1")}, " ");
-  for (const char* fallback : {"nick1", "company1", "email1"})
-    if (name.empty()) name = field(fallback);
+  static const std::size_t first = FieldIndex(RecordKind::Person, "firstname1"),
+                           last = FieldIndex(RecordKind::Person, "lastname1");
+  static const std::size_t fallbacks[] = {FieldIndex(RecordKind::Person, "nick1"),
+                                          FieldIndex(RecordKind::Person, "company1"),
+                                          FieldIndex(RecordKind::Person, "email1")};
+  std::string name = JoinNonEmpty({r.fields[first], r.fields[last]}, " ");
+  for (const std::size_t fallback : fallbacks)
+    if (name.empty()) name = r.fields[fallback];
   return name;
 }
 
@@ -369,10 +371,43 @@ bool IsDate(std::string_view s) {
          IsDigits(s.substr(5, 2)) && IsDigits(s.substr(8, 2));
 }
 
+// One property that export writes for a kind: the first slot of its occurrence, and which
+// field fills which of its components. Made once per kind from the slot table.
 struct Outgoing {
-  const Slot* slot;  // the first slot of this occurrence
-  std::vector<std::string> parts;
+  const Slot* slot;
+  std::size_t components;
+  std::vector<std::pair<std::size_t, std::size_t>> fields;  // (component, field index)
 };
+
+std::vector<Outgoing> MakeOutgoing(RecordKind kind) {
+  std::vector<Outgoing> outgoing;
+  for (const Slot& slot : SlotsOf(kind)) {
+    if (std::string_view(slot.property) == "FN") continue;  // a Site's name: written with N
+    auto it = std::find_if(outgoing.begin(), outgoing.end(), [&](const Outgoing& o) {
+      return std::strcmp(o.slot->property, slot.property) == 0 && o.slot->pick == slot.pick &&
+             o.slot->nth == slot.nth;
+    });
+    if (it == outgoing.end()) {
+      outgoing.push_back({&slot, ComponentCount(slot.property), {}});
+      it = outgoing.end() - 1;
+    }
+    it->components = std::max(it->components, static_cast<std::size_t>(slot.component) + 1);
+    it->fields.emplace_back(slot.component, FieldIndex(kind, slot.field));
+  }
+  return outgoing;
+}
+
+const std::vector<Outgoing>& OutgoingOf(RecordKind kind) {
+  static const std::vector<Outgoing> kinds[] = {MakeOutgoing(RecordKind::Person),
+                                                MakeOutgoing(RecordKind::Company),
+                                                MakeOutgoing(RecordKind::Site)};
+  return kinds[static_cast<int>(kind) - 1];
+}
+
+bool Empty(const Outgoing& o, const Record& r) {
+  return std::all_of(o.fields.begin(), o.fields.end(),
+                     [&](const auto& f) { return r.fields[f.second].empty(); });
+}
 
 }  // namespace
 
@@ -381,11 +416,9 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
   const auto type = [&](const char* t) {
     return VParam{"TYPE", v4 ? Lower(t) : std::string(t)};
   };
-  const auto field = [&](const char* name) -> const std::string& {
-    return r.fields[FieldIndex(r.kind, name)];
-  };
   VCard card;
   card.version = v4 ? "4.0" : "3.0";
+  card.properties.reserve(16);
   const auto add = [&](std::string name, std::string value, std::vector<VParam> params = {}) {
     card.properties.push_back({"", std::move(name), std::move(params), std::move(value)});
   };
@@ -396,30 +429,15 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
   }
   if (r.kind == RecordKind::Site) add("X-TOLVANE-KIND", "site");
 
-  // The slots' values gathered per occurrence, in the table's order.
-  std::vector<Outgoing> outgoing;
-  for (const Slot& slot : SlotsOf(r.kind)) {
-    if (std::string_view(slot.property) == "FN") continue;  // a Site's name: written below
-    auto it = std::find_if(outgoing.begin(), outgoing.end(), [&](const Outgoing& o) {
-      return std::strcmp(o.slot->property, slot.property) == 0 && o.slot->pick == slot.pick &&
-             o.slot->nth == slot.nth;
-    });
-    if (it == outgoing.end()) {
-      outgoing.push_back({&slot, std::vector<std::string>(ComponentCount(slot.property))});
-      it = outgoing.end() - 1;
-    }
-    auto& parts = it->parts;
-    if (parts.size() <= static_cast<std::size_t>(slot.component)) parts.resize(slot.component + 1);
-    parts[slot.component] = r.fields[FieldIndex(r.kind, slot.field)];
-  }
-  const auto empty = [](const Outgoing& o) {
-    return std::all_of(o.parts.begin(), o.parts.end(), [](const std::string& p) { return p.empty(); });
-  };
-  // N always comes first among them, even empty; a Company's and a Site's N has no names.
-  if (outgoing.empty() || std::string_view(outgoing.front().slot->property) != "N")
+  const std::vector<Outgoing>& outgoing = OutgoingOf(r.kind);
+  const std::string& fn =
+      r.kind == RecordKind::Person ? PersonFullName(r) : r.fields[FieldIndex(r.kind, "Name1")];
+  // N always comes first, even empty; a Company's and a Site's N has no names.
+  if (outgoing.empty() || std::string_view(outgoing.front().slot->property) != "N") {
     add("N", ";;;;");
-
-  std::string fn = r.kind == RecordKind::Person ? PersonFullName(r) : field("Name1");
+    add("FN", EscapeText(fn));
+  }
+  std::vector<std::string_view> parts;
   for (std::size_t i = 0; i < outgoing.size(); ++i) {
     const Outgoing& o = outgoing[i];
     const std::string_view name = o.slot->property;
@@ -428,34 +446,31 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
     bool later = false;
     for (std::size_t j = i + 1; j < outgoing.size(); ++j)
       later = later || (outgoing[j].slot->property == name && outgoing[j].slot->pick == o.slot->pick &&
-                        !empty(outgoing[j]));
-    if (empty(o) && !later && name != "N") continue;
+                        !Empty(outgoing[j], r));
+    if (name != "N" && !later && Empty(o, r)) continue;
+    parts.assign(o.components, {});
+    for (const auto& [component, field] : o.fields) parts[component] = r.fields[field];
     std::vector<VParam> params;
     if (o.slot->pick == Pick::Voice) params.push_back(type("VOICE"));
     if (o.slot->pick == Pick::Fax) params.push_back(type("FAX"));
     if (name == "ADR") params.push_back(type(r.kind == RecordKind::Company ? "WORK" : "HOME"));
     if (name == "EMAIL" && !v4) params.push_back(type("INTERNET"));
-    if (name == "NICKNAME") {
-      std::vector<std::string> parts = o.parts;
-      while (!parts.empty() && parts.back().empty()) parts.pop_back();
-      add("NICKNAME", JoinValue(parts, ','));
-    } else if (name == "BDAY") {
-      const std::string& dob = o.parts.front();
-      if (IsDate(dob)) add("BDAY", dob);
+    std::string value;
+    if (name == "BDAY") {
+      const std::string_view dob = parts.front();
+      if (IsDate(dob)) add("BDAY", std::string(dob));
       else if (v4) add("BDAY", EscapeText(dob), {{"VALUE", "text"}});
       else add(std::string(kDobProperty), EscapeText(dob));
-    } else if (o.slot->separator == ';') {
-      add(std::string(name), JoinValue(o.parts, ';'), std::move(params));
-    } else {
-      add(std::string(name), EscapeText(o.parts.front()), std::move(params));
+      continue;
     }
+    if (name == "NICKNAME")
+      while (!parts.empty() && parts.back().empty()) parts.pop_back();
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      if (k) value += o.slot->separator;
+      AppendEscaped(value, parts[k]);
+    }
+    add(std::string(name), std::move(value), std::move(params));
     if (name == "N") add("FN", EscapeText(fn));
-  }
-  if (r.kind != RecordKind::Person) {
-    // FN after N, which was added above.
-    const auto n = std::find_if(card.properties.begin(), card.properties.end(),
-                                [](const VProperty& p) { return p.name == "N"; });
-    card.properties.insert(n + 1, VProperty{"", "FN", {}, EscapeText(fn)});
   }
   if (!r.notes.empty()) add("NOTE", EscapeText(r.notes));
   return card;

@@ -95,6 +95,11 @@ std::string UnescapeText(std::string_view value) { return std::move(Unescape(val
 std::string EscapeText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
+  AppendEscaped(out, text);
+  return out;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\\' || c == ';' || c == ',') {
@@ -107,14 +112,13 @@ std::string EscapeText(std::string_view text) {
       out += c;
     }
   }
-  return out;
 }
 
 std::string JoinValue(std::span<const std::string> components, char separator) {
   std::string out;
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (i) out += separator;
-    out += EscapeText(components[i]);
+    AppendEscaped(out, components[i]);
   }
   return out;
 }
