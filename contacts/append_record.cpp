@@ -1,5 +1,7 @@
 #include "contacts/append_record.h"
 
+#include <functional>
+
 #include "contacts/file_error.h"
 #include "contacts/storable.h"
 
@@ -9,24 +11,51 @@ WriteOutcome AppendRecord(ContactFiles& files, const Record& record) {
   return AppendRecords(files, std::span(&record, 1));
 }
 
-WriteOutcome AppendRecords(ContactFiles& files, std::span<const Record> records) {
-  for (const Record& record : records) RequireStorable(record);
-  if (records.empty()) return {};
+namespace {
+
+// One append of what `write` writes: all of it or, after a failure, none.
+WriteOutcome Append(ContactFiles& files, const std::function<void(TextFile&)>& write) {
   TextFile& dat = files.dat;
   return WithFiles(files, [&] {
     dat.Bind(files.DataPath());
     Check(dat.OpenAppend());
-    for (const Record& record : records) {
-      Check(dat.WriteLine(MarkerLine(record.kind)));
-      for (const std::string& value : record.fields) Check(dat.WriteLine(value));
-      Check(dat.WriteLine(record.notes));
-    }
+    write(dat);
     WriteOutcome outcome;
     if (const int r = dat.Close()) {
       if (!dat.changed()) throw FileError(r);
       outcome.flushError = r;
     }
     return outcome;
+  });
+}
+
+}  // namespace
+
+WriteOutcome AppendRecords(ContactFiles& files, std::span<const Record> records) {
+  for (const Record& record : records) RequireStorable(record);
+  if (records.empty()) return {};
+  return Append(files, [&](TextFile& dat) {
+    for (const Record& record : records) {
+      Check(dat.WriteLine(MarkerLine(record.kind)));
+      for (const std::string& value : record.fields) Check(dat.WriteLine(value));
+      Check(dat.WriteLine(record.notes));
+    }
+  });
+}
+
+std::string EncodeRecord(const Record& record) {
+  std::string text = MarkerLine(record.kind);
+  for (const std::string& value : record.fields) text.append("\r\n").append(value);
+  return text.append("\r\n").append(record.notes);
+}
+
+WriteOutcome AppendEncoded(ContactFiles& files, std::span<const std::string_view> records) {
+  if (records.empty()) return {};
+  return Append(files, [&](TextFile& dat) {
+    std::size_t bytes = 0;
+    for (const std::string_view record : records) bytes += record.size() + 2;
+    dat.ReserveOutput(bytes);
+    for (const std::string_view record : records) Check(dat.WriteLine(record));
   });
 }
 

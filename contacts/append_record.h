@@ -1,6 +1,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "contacts/contact_files.h"
 #include "contacts/record_kind.h"
@@ -16,5 +18,11 @@ WriteOutcome AppendRecord(ContactFiles& files, const Record& record);
 // Appends several records in that one append: after a failure or a kill at any instant, the
 // file holds either all of them or none.
 WriteOutcome AppendRecords(ContactFiles& files, std::span<const Record> records);
+
+// A record's lines as the file holds them, joined by CR LF, without the last line's end.
+std::string EncodeRecord(const Record& record);
+// Appends records given as EncodeRecord makes them, in one append as AppendRecords does. The
+// caller has checked that the file can hold them (storable.h).
+WriteOutcome AppendEncoded(ContactFiles& files, std::span<const std::string_view> records);
 
 }  // namespace tolvane

@@ -73,6 +73,8 @@ class TextFile {
   int NextLine(std::string_view& line);
   int AtEnd(bool& end);
   int WriteLine(std::string_view text);
+  // Makes room for `bytes` more of output at once, for a large append whose size is known.
+  void ReserveOutput(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
   int Close();
   // For failure paths: closes without writing out, and undoes what the open was for: an
   // append writes nothing, a replace removes its temporary file.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <unordered_set>
 
 #include "contacts/append_record.h"
@@ -145,27 +146,35 @@ std::vector<std::string> DuplicateKeys(const Record& r) {
   return keys;
 }
 
+// A contact to store: its bytes in the file (EncodeRecord), kept with the others of its part
+// of the input, and, when duplicates are looked for, what that test and the report need of it.
 struct Candidate {
-  Record record;
-  std::string file;
+  std::size_t offset, size;  // where they stand in its Harvest's bytes
+  std::string_view bytes;    // and then, once the Harvest is taken, the bytes themselves
+  std::string name;               // its label, UTF-8
+  std::vector<std::string> keys;  // DuplicateKeys
+  const std::string* file;
   std::size_t line;
 };
 
-// What reading a part of a file gives: the contacts to store, and the report on the others.
+// What reading a part of a file gives: the contacts to store, their bytes one after the
+// other, and the report on the others.
 struct Harvest {
   std::vector<Candidate> candidates;
+  std::string bytes;
   ImportReport report;
   std::size_t read = 0;
 };
 
-void Take(const std::string& path, const ForeignContact& contact, bool transliterate, Harvest& h) {
+void Take(const std::string& path, const ForeignContact& contact, const ImportOptions& options,
+          Harvest& h) {
   ++h.read;
   const std::string name = MakeLabel(contact.record);
   for (const std::string& part : contact.leftOut)
     h.report.leftOut.push_back({path, contact.line, name, part});
   bool transliterated = false;
   std::string why;
-  auto record = Storable(contact, transliterate, transliterated, why);
+  auto record = Storable(contact, options.transliterate, transliterated, why);
   if (!record) {
     h.report.refused.push_back({path, contact.line, name, why});
     return;
@@ -173,7 +182,14 @@ void Take(const std::string& path, const ForeignContact& contact, bool translite
   if (transliterated)
     h.report.changed.push_back({path, contact.line, name,
                                 "written in Latin letters as " + Cp1252ToUtf8(MakeLabel(*record))});
-  h.candidates.push_back({std::move(*record), path, contact.line});
+  const std::string bytes = EncodeRecord(*record);
+  Candidate c{h.bytes.size(), bytes.size(), {}, {}, {}, &path, contact.line};
+  h.bytes += bytes;
+  if (!options.allowDuplicates) {
+    c.name = Cp1252ToUtf8(MakeLabel(*record));
+    c.keys = DuplicateKeys(*record);
+  }
+  h.candidates.push_back(std::move(c));
 }
 
 void Damaged(const std::string& path, std::size_t line, const std::string& problem, Harvest& h) {
@@ -183,7 +199,7 @@ void Damaged(const std::string& path, std::size_t line, const std::string& probl
 // Reads the cards of `source`, whose first line is line `firstLine` of the file; throws for a
 // failure to read.
 Harvest ReadCards(const std::string& path, ByteSource source, std::size_t firstLine,
-                  bool transliterate, const InputFile& in) {
+                  const ImportOptions& options, const InputFile& in) {
   Harvest h;
   VCardReader reader(std::move(source), firstLine);
   VCard card;
@@ -192,13 +208,13 @@ Harvest ReadCards(const std::string& path, ByteSource source, std::size_t firstL
     const auto result = reader.Next(card, problem);
     if (result == VCardReader::Result::End) break;
     if (result == VCardReader::Result::Damaged) Damaged(path, card.line, problem, h);
-    else Take(path, ContactOfCard(card), transliterate, h);
+    else Take(path, ContactOfCard(card), options, h);
   }
   in.Check(reader.error());
   return h;
 }
 
-Harvest ReadCsv(const std::string& path, InputFile& in, bool transliterate) {
+Harvest ReadCsv(const std::string& path, InputFile& in, const ImportOptions& options) {
   Harvest h;
   CsvContactReader reader(in.Source());
   ForeignContact contact;
@@ -208,7 +224,7 @@ Harvest ReadCsv(const std::string& path, InputFile& in, bool transliterate) {
     const auto result = reader.Next(contact, problem);
     if (result == CsvContactReader::Result::End) break;
     if (result == CsvContactReader::Result::Damaged) Damaged(path, contact.line, problem, h);
-    else Take(path, contact, transliterate, h);
+    else Take(path, contact, options, h);
   }
   in.Check(reader.error());
   return h;
@@ -241,7 +257,7 @@ std::size_t LinesIn(std::string_view text) {
 }
 
 // A vCard file in parts of about a megabyte, each cut before a card, read on the other cores.
-void ReadVCardFile(const std::string& path, InputFile& in, bool transliterate,
+void ReadVCardFile(const std::string& path, InputFile& in, const ImportOptions& options,
                    const std::function<void(Harvest&)>& take) {
   struct Part {
     std::string text;
@@ -249,7 +265,7 @@ void ReadVCardFile(const std::string& path, InputFile& in, bool transliterate,
   };
   OrderedPipeline<Part, Harvest> pipeline(
       [&](Part& part) {
-        return ReadCards(path, MemorySource(part.text), part.firstLine, transliterate, in);
+        return ReadCards(path, MemorySource(part.text), part.firstLine, options, in);
       },
       take);
   constexpr std::size_t kPart = 1 << 20;
@@ -276,13 +292,18 @@ void ReadVCardFile(const std::string& path, InputFile& in, bool transliterate,
 }
 
 void ReadFile(const std::string& path, const ImportOptions& options, ImportReport& report,
-              std::vector<Candidate>& out, std::size_t& read) {
+              std::vector<Candidate>& out, std::deque<std::string>& parts, std::size_t& read) {
   InputFile in(path);
   const auto take = [&](Harvest& h) {
     const std::size_t before = read;
     read += h.read;
     if (options.progress && read / 1000 != before / 1000) options.progress(read);
-    for (Candidate& c : h.candidates) out.push_back(std::move(c));
+    // The part's bytes stay where they are (a deque never moves its elements) for the append.
+    parts.push_back(std::move(h.bytes));
+    for (Candidate& c : h.candidates) {
+      c.bytes = std::string_view(parts.back()).substr(c.offset, c.size);
+      out.push_back(std::move(c));
+    }
     const auto append = [](std::vector<ImportItem>& to, std::vector<ImportItem>& from) {
       to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
     };
@@ -291,9 +312,9 @@ void ReadFile(const std::string& path, const ImportOptions& options, ImportRepor
     append(report.changed, h.report.changed);
   };
   if (IsVCardFile(path, in)) {
-    ReadVCardFile(path, in, options.transliterate, take);
+    ReadVCardFile(path, in, options, take);
   } else {
-    Harvest h = ReadCsv(path, in, options.transliterate);
+    Harvest h = ReadCsv(path, in, options);
     take(h);
   }
 }
@@ -316,8 +337,9 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
                          const ImportOptions& options, ContactIndex* index) {
   ImportReport report;
   std::vector<Candidate> candidates;
+  std::deque<std::string> parts;
   std::size_t read = 0;
-  for (const std::string& path : paths) ReadFile(path, options, report, candidates, read);
+  for (const std::string& path : paths) ReadFile(path, options, report, candidates, parts, read);
 
   std::unordered_set<std::string> known;
   const auto learnStored = [&] {
@@ -328,22 +350,19 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
   };
   // The contacts that are new, and what is skipped of the others.
   const auto keepNew = [&] {
-    std::vector<Record> records;
+    std::vector<std::string_view> records;
     records.reserve(candidates.size());
     for (Candidate& c : candidates) {
-      const std::string name = Cp1252ToUtf8(MakeLabel(c.record));
       if (!options.allowDuplicates) {
-        const auto keys = DuplicateKeys(c.record);
         bool seen = false;
-        for (const std::string& key : keys) seen = seen || known.count(key) > 0;
+        for (const std::string& key : c.keys) seen = seen || known.count(key) > 0;
         if (seen) {
-          report.skipped.push_back({c.file, c.line, name, "the same contact is stored already"});
+          report.skipped.push_back({*c.file, c.line, std::move(c.name), "the same contact is stored already"});
           continue;
         }
-        known.insert(keys.begin(), keys.end());
+        for (std::string& key : c.keys) known.insert(std::move(key));
       }
-      report.names.push_back(name);
-      records.push_back(std::move(c.record));
+      records.push_back(c.bytes);
     }
     candidates.clear();
     report.imported = records.size();
@@ -359,8 +378,8 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
   RecoverInterruptedAppend(files);
   CreateIfMissing(files);
   if (!options.allowDuplicates) learnStored();
-  const std::vector<Record> records = keepNew();
-  const WriteOutcome outcome = AppendRecords(files, records);
+  const std::vector<std::string_view> records = keepNew();
+  const WriteOutcome outcome = AppendEncoded(files, records);
   if (outcome.flushError) files.notices.push_back({Notice::Kind::NotFlushed, outcome.flushError});
   if (index) ReadIndex(files, *index);
   else if (!records.empty()) files.seen = FileStamp::Of(files.dat.info());

@@ -52,7 +52,6 @@ struct ImportItem {
 
 struct ImportReport {
   std::size_t imported = 0;           // appended (or, in a dry run, to be appended)
-  std::vector<std::string> names;     // their labels, in file order (UTF-8)
   std::vector<ImportItem> changed;    // imported with transliterated text
   std::vector<ImportItem> skipped;    // duplicates
   std::vector<ImportItem> refused;    // cannot be read or stored

@@ -17,7 +17,6 @@
 namespace tolvane {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::TempDir;
 
@@ -45,7 +44,6 @@ TEST(ImportFiles, AppendsEveryCardAndCreatesAMissingFile) {
   dir.Write("cards.vcf", kCards);
   const ImportReport report = Import(dir, {"cards.vcf"});
   EXPECT_EQ(report.imported, 2u);
-  EXPECT_THAT(report.names, ElementsAre("Doe, Jane", "Example"));
   EXPECT_EQ(dir.Read("info.dat"), kRecords);
   EXPECT_FALSE(dir.Exists("info.bak"));
 }

@@ -100,9 +100,10 @@ TEST(ImportKilled, LeavesTheOldFileOrTheWholeImport) {
     std::fwrite(old.data(), 1, old.size(), f);
     std::fclose(f);
     // The append comes last, after every card is read: a third of the kills fall anywhere
-    // from a third of the time on, the others in its last third, where it writes.
+    // from a third of the time to half as long again, the others in its last third, where it
+    // writes.
     const auto at = std::chrono::microseconds(
-        k % 3 == 0 ? us / 3 + random() % (us * 5 / 6 + 1) : us * 2 / 3 + random() % (us / 3 + 1));
+        k % 3 == 0 ? us / 3 + random() % (us * 7 / 6 + 1) : us * 2 / 3 + random() % (us / 3 + 1));
     if (RunDriver(folder, cards, at, true)) ++finished;
     if (std::filesystem::exists(std::filesystem::symlink_status(folder + "/info.dat.undo")))
       ++inAppend;
