@@ -73,6 +73,15 @@ run 0 -C "$work/book" export --vcard4 example.com
 got=$(grep -c "^BEGIN:VCARD" "$work/out" || true)
 [ "$got" -eq "$entries" ] && [ "$got" -gt 0 ] || fail "export TEXT gave $got cards, list TEXT $entries entries"
 
+echo "an export whose reader goes away early, into a missing folder, and into a full disk"
+{ "$tolvane" -C "$work/book" export 2>"$work/err"; echo $? >"$work/status"; } | head -n 1 >/dev/null
+[ "$(cat "$work/status")" = 0 ] && [ ! -s "$work/err" ] || fail "export | head: status $(cat "$work/status")"
+run 1 -C "$work/book" export -o "$work/no such folder/all.vcf"
+[ "$(cat "$work/err")" = "tolvane: File not found." ] || fail "export -o into a missing folder: $(cat "$work/err")"
+code=0
+"$tolvane" -C "$work/book" export >/dev/full 2>"$work/err" || code=$?
+[ "$code" = 1 ] && [ "$(cat "$work/err")" = "tolvane: Disk full." ] || fail "export >/dev/full: status $code"
+
 echo "usage errors"
 run 2 -C "$work/book" export --vcard3 --csv
 run 2 -C "$work/book" export -o
