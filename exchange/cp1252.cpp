@@ -66,6 +66,12 @@ char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
   return c;
 }
 
+// Where the first byte that is not ASCII is, at or after `i`: most text is ASCII throughout.
+std::size_t SkipAscii(std::string_view text, std::size_t i) {
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
@@ -88,7 +94,7 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 }
 
 bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+  for (std::size_t i = SkipAscii(text, 0), n = 0; i < text.size(); i = SkipAscii(text, i + n)) {
     DecodeUtf8(text, i, n);
     if (n == 0) return false;
   }
@@ -99,13 +105,19 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+    const std::size_t ascii = SkipAscii(text, i);
+    if (ascii > i) {  // a run of ASCII is the same bytes
+      out.append(text.substr(i, ascii - i));
+      n = ascii - i;
+      continue;
+    }
     const char32_t c = DecodeUtf8(text, i, n);
     if (n == 0) {  // not UTF-8: the byte stands for itself
       out += text[i];
       n = 1;
       continue;
     }
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+    if (c >= 0xA0 && c <= 0xFF) {
       out += static_cast<char>(c);
       continue;
     }

@@ -48,7 +48,7 @@ struct VProperty {
   // The value of the first parameter named `name` (any case), or empty.
   std::string Param(std::string_view name) const;
   // Whether the value is base64 (ENCODING=b, ENCODING=BASE64, or a 4.0 data: URI with
-  // ";base64" and no ENCODING parameter).
+  // ";base64" and no ENCODING parameter in a PHOTO, LOGO, SOUND or KEY).
   bool IsBinary() const;
 };
 
@@ -101,7 +101,11 @@ class VCardReader {
   bool ReadLine(Line& line);     // one physical line
   bool TakeLine(Line& line);     // the line read ahead, or the next one
   bool PeekLine();               // reads ahead into pending_
-  bool NextLogical(Line& line);  // one unfolded line
+  // One unfolded line. When its head had to be read to know how the line goes on, `prop`
+  // holds that head and `valueAt` is where the value begins; otherwise `valueAt` is npos.
+  bool NextLogical(Line& line, VProperty& prop, std::size_t& valueAt);
+  // The next unfolded line and, `parsed` when it has a ':', its property.
+  bool NextProperty(Line& line, VProperty& prop, bool& parsed);
   ByteSource source_;
   std::string buffer_;
   std::size_t pos_ = 0;
@@ -112,6 +116,9 @@ class VCardReader {
   Line pending_;
   bool beginPending_ = false;  // a BEGIN:VCARD seen inside the card before
   std::size_t beginLine_ = 0;
+  // The line and property being read, kept between calls so that their strings keep their room.
+  Line line_;
+  VProperty prop_;
 };
 
 enum class VCardVersion { V3, V4 };

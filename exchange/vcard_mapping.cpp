@@ -1,6 +1,7 @@
 #include "exchange/vcard_mapping.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <span>
@@ -133,10 +134,8 @@ char SeparatorOf(std::string_view name) {
 
 bool IsPreferred(const VProperty& p) { return p.HasType("pref") || p.Param("PREF") == "1"; }
 
-// Line breaks of any kind as the notes keep them: CR LF.
-std::string NotesText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// `text` appended to `out` with its line breaks of any kind as the notes keep them: CR LF.
+void AppendNotesText(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -147,7 +146,6 @@ std::string NotesText(std::string_view text) {
       out += text[i];
     }
   }
-  return out;
 }
 
 std::string JoinNonEmpty(std::initializer_list<std::string_view> parts, std::string_view glue) {
@@ -160,12 +158,78 @@ std::string JoinNonEmpty(std::initializer_list<std::string_view> parts, std::str
   return out;
 }
 
-// One property of the card as import takes it apart.
+// A kind's slots as the look-ups need them, made once: the field of each slot, and the
+// properties that the slots name, each once, so that a card's property is matched against
+// them once rather than by every slot.
+struct SlotIndex {
+  std::vector<std::size_t> fields;       // of each slot
+  std::vector<int> properties;           // of each slot: its place in `names`
+  std::vector<std::string_view> names;
+
+  // The place of `name` in `names`, or -1.
+  int PropertyOf(std::string_view name) const {
+    const auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+  }
+};
+
+SlotIndex MakeSlotIndex(RecordKind kind) {
+  SlotIndex index;
+  for (const Slot& slot : SlotsOf(kind)) {
+    index.fields.push_back(FieldIndex(kind, slot.field));
+    if (index.PropertyOf(slot.property) < 0) index.names.push_back(slot.property);
+    index.properties.push_back(index.PropertyOf(slot.property));
+  }
+  return index;
+}
+
+const SlotIndex& SlotIndexOf(RecordKind kind) {
+  static const SlotIndex kinds[] = {MakeSlotIndex(RecordKind::Person),
+                                    MakeSlotIndex(RecordKind::Company),
+                                    MakeSlotIndex(RecordKind::Site)};
+  return kinds[static_cast<int>(kind) - 1];
+}
+
+// One property of the card as import takes it apart, with what the slots look for in it
+// worked out once.
 struct Occurrence {
   const VProperty* property;
   std::vector<std::string> parts;
-  std::vector<bool> used;
+  std::uint32_t used = 0;  // bit c: component c went to a field (slots take the first few only)
+  int slotProperty = -1;  // the place of its CanonicalName in the SlotIndex, or -1
+  Pick pick = Pick::Any;
+  bool preferred = false;
 };
+
+// `used` has a bit for every component that a slot takes.
+constexpr bool ComponentsFitUsed(std::span<const Slot> slots) {
+  return std::all_of(slots.begin(), slots.end(), [](const Slot& s) { return s.component < 32; });
+}
+static_assert(ComponentsFitUsed(kPersonSlots) && ComponentsFitUsed(kCompanySlots) &&
+              ComponentsFitUsed(kSiteSlots));
+
+Occurrence OccurrenceOf(const VProperty& p, std::vector<std::string> parts,
+                        const SlotIndex& index) {
+  return {&p, std::move(parts), 0, index.PropertyOf(CanonicalName(p)), PickOf(p), IsPreferred(p)};
+}
+
+// The nth occurrence of one slot property and pick, counting the preferred ones first; or
+// nullptr.
+Occurrence* NthOccurrence(std::vector<Occurrence>& occurrences, int slotProperty, Pick pick,
+                          int nth) {
+  if (slotProperty < 0) return nullptr;
+  for (const bool preferred : {true, false})
+    for (Occurrence& o : occurrences)
+      if (o.preferred == preferred && o.slotProperty == slotProperty && o.pick == pick &&
+          nth-- == 0)
+        return &o;
+  return nullptr;
+}
+
+// Whether `text` begins with `prefix` (lower case) in any case.
+bool StartsLower(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+}
 
 std::string CaptionOf(const VCard& card, const VProperty& p) {
   std::string caption = p.name;
@@ -193,14 +257,13 @@ std::string CaptionOf(const VCard& card, const VProperty& p) {
 
 void AddNotesLine(std::string& notes, std::string_view line) {
   if (!notes.empty()) notes += "\r\n";
-  notes += NotesText(line);
+  AppendNotesText(notes, line);
 }
 
 // What of an occurrence no field took, as notes lines.
 void NoteLeftOver(const VCard& card, const Occurrence& o, std::string& notes) {
   const VProperty& p = *o.property;
-  const bool touched = std::find(o.used.begin(), o.used.end(), true) != o.used.end();
-  if (!touched) {
+  if (o.used == 0) {
     std::string text;
     for (const std::string& part : o.parts) {
       if (part.empty()) continue;
@@ -211,7 +274,7 @@ void NoteLeftOver(const VCard& card, const Occurrence& o, std::string& notes) {
     return;
   }
   for (std::size_t i = 0; i < o.parts.size(); ++i) {
-    if (o.used[i] || o.parts[i].empty()) continue;
+    if ((i < 32 && (o.used >> i & 1)) || o.parts[i].empty()) continue;
     std::string name = CaptionOf(card, p);
     if (p.name == "N" && i < std::size(kNameParts)) name = kNameParts[i];
     if (p.name == "ADR" && i < std::size(kAddressParts)) name = kAddressParts[i];
@@ -234,6 +297,11 @@ std::string FirstPart(const VCard& card, std::string_view name) {
   return SplitValue(p->value, ';').front();
 }
 
+// Whether `value` unescaped is `text`; a value without escapes is compared as it stands.
+bool UnescapesTo(std::string_view value, std::string_view text) {
+  return value.find('\\') == std::string_view::npos ? value == text : UnescapeText(value) == text;
+}
+
 RecordKind KindOfCard(const VCard& card) {
   if (const VProperty* k = card.Find("X-TOLVANE-KIND")) {
     const std::string kind = Lower(UnescapeText(k->value));
@@ -246,7 +314,7 @@ RecordKind KindOfCard(const VCard& card) {
   if (const VProperty* s = card.Find("X-ABSHOWAS"))
     if (Lower(UnescapeText(s->value)) == "company") return RecordKind::Company;
   if (const VProperty* prodid = card.Find("PRODID"))
-    if (UnescapeText(prodid->value) == kProducer) return RecordKind::Person;
+    if (UnescapesTo(prodid->value, kProducer)) return RecordKind::Person;
   if (!NamesEmpty(card)) return RecordKind::Person;
   if (!FirstPart(card, "ORG").empty()) return RecordKind::Company;
   if (card.Find("URL")) {
@@ -290,8 +358,10 @@ ForeignContact ContactOfCard(const VCard& card) {
   Record& r = out.record;
   r.kind = KindOfCard(card);
   r.fields.assign(Kind(r.kind).fields.size(), {});
+  const SlotIndex& index = SlotIndexOf(r.kind);
 
   std::vector<Occurrence> occurrences;
+  occurrences.reserve(card.properties.size() + 1);
   std::string fn, notes;
   for (const VProperty& p : card.properties) {
     if (IsMetadata(p.name)) continue;
@@ -308,48 +378,45 @@ ForeignContact ContactOfCard(const VCard& card) {
       continue;
     }
     const char separator = SeparatorOf(CanonicalName(p));
-    Occurrence o{&p, separator ? SplitValue(p.value, separator)
-                               : std::vector<std::string>{UnescapeText(p.value)}, {}};
-    o.used.assign(o.parts.size(), false);
+    std::vector<std::string> parts;
+    if (separator) parts = SplitValue(p.value, separator);
+    else parts.push_back(UnescapeText(p.value));  // moved in: a braced list would copy it
+    Occurrence o = OccurrenceOf(p, std::move(parts), index);
     // A 4.0 telephone is often a tel: URI; the number is what the field holds.
-    if (p.name == "TEL" && Lower(o.parts.front()).starts_with("tel:")) o.parts.front().erase(0, 4);
+    if (p.name == "TEL" && StartsLower(o.parts.front(), "tel:")) o.parts.front().erase(0, 4);
     occurrences.push_back(std::move(o));
   }
   // A Site's name is its FN, which is also a property like the others then.
-  VProperty fnProperty{"", "FN", {}, EscapeText(fn)};
-  if (r.kind == RecordKind::Site) occurrences.push_back({&fnProperty, {fn}, {false}});
+  VProperty fnProperty;
+  if (r.kind == RecordKind::Site) {
+    fnProperty = {"", "FN", {}, EscapeText(fn)};
+    occurrences.push_back(OccurrenceOf(fnProperty, {fn}, index));
+  }
 
-  // The occurrences of one property and pick, the preferred ones first.
-  const auto occurrencesOf = [&](std::string_view name, Pick pick) {
-    std::vector<Occurrence*> found;
-    for (Occurrence& o : occurrences)
-      if (CanonicalName(*o.property) == name && PickOf(*o.property) == pick) found.push_back(&o);
-    std::stable_partition(found.begin(), found.end(),
-                          [](const Occurrence* o) { return IsPreferred(*o->property); });
-    return found;
-  };
-  for (const Slot& slot : SlotsOf(r.kind)) {
-    const auto found = occurrencesOf(slot.property, slot.pick);
-    if (slot.nth >= static_cast<int>(found.size())) continue;
-    Occurrence& o = *found[slot.nth];
+  const std::span<const Slot> slots = SlotsOf(r.kind);
+  for (std::size_t s = 0; s < slots.size(); ++s) {
+    const Slot& slot = slots[s];
+    Occurrence* o = NthOccurrence(occurrences, index.properties[s], slot.pick, slot.nth);
     const auto c = static_cast<std::size_t>(slot.component);
-    if (c >= o.parts.size()) continue;
-    r.fields[FieldIndex(r.kind, slot.field)] = o.parts[c];
-    o.used[c] = true;
+    if (!o || c >= o->parts.size()) continue;
+    r.fields[index.fields[s]] = o->parts[c];
+    o->used |= std::uint32_t{1} << c;
   }
 
   // The full name: a Person's from its names, a Company's from its organization; a Person
   // known by no name but its FN takes that as its last name.
   if (r.kind == RecordKind::Person) {
-    const auto n = occurrencesOf("N", Pick::Any);
-    std::string& last = r.fields[FieldIndex(r.kind, "lastname1")];
-    const std::string& first = r.fields[FieldIndex(r.kind, "firstname1")];
-    if (!FullNameKnown(fn, r, n.empty() ? nullptr : n.front())) {
+    static const std::size_t lastField = FieldIndex(RecordKind::Person, "lastname1"),
+                             firstField = FieldIndex(RecordKind::Person, "firstname1");
+    std::string& last = r.fields[lastField];
+    const std::string& first = r.fields[firstField];
+    if (!FullNameKnown(fn, r, NthOccurrence(occurrences, index.PropertyOf("N"), Pick::Any, 0))) {
       if (last.empty() && first.empty()) last = fn;
       else AddNotesLine(notes, "Full name: " + fn);
     }
   } else if (r.kind == RecordKind::Company) {
-    std::string& name = r.fields[FieldIndex(r.kind, "Name1")];
+    static const std::size_t nameField = FieldIndex(RecordKind::Company, "Name1");
+    std::string& name = r.fields[nameField];
     if (name.empty()) name = fn;
     else if (!fn.empty() && fn != name) AddNotesLine(notes, "Full name: " + fn);
   }

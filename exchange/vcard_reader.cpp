@@ -21,9 +21,14 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
+void AssignUpper(std::string& out, std::string_view s) {
+  out.assign(s);
   for (char& c : out) c = Upper(c);
+}
+
+std::string Upper(std::string_view s) {
+  std::string out;
+  AssignUpper(out, s);
   return out;
 }
 
@@ -38,7 +43,16 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::string Utf8OrCp1252(std::string text) { return IsUtf8(text) ? text : Cp1252ToUtf8(text); }
+// Text that is not UTF-8 is taken as Windows-1252.
+void MakeUtf8(std::string& text) {
+  if (!IsUtf8(text)) text = Cp1252ToUtf8(text);
+}
+
+std::string WithoutQuotes(std::string_view s) {
+  std::string out(s);
+  std::erase(out, '"');
+  return out;
+}
 
 // vCard 2.1 writes some parameters bare: an encoding, or else a type.
 void AddParam(VProperty& prop, std::string_view rawName, std::string value, bool hasValue) {
@@ -48,47 +62,56 @@ void AddParam(VProperty& prop, std::string_view rawName, std::string value, bool
     return;
   }
   if (name.empty()) return;
-  const std::string upper = Upper(name);
-  const bool encoding = upper == "QUOTED-PRINTABLE" || upper == "BASE64" || upper == "8BIT" || upper == "7BIT";
+  const bool encoding = SameNoCase(name, "QUOTED-PRINTABLE") || SameNoCase(name, "BASE64") ||
+                        SameNoCase(name, "8BIT") || SameNoCase(name, "7BIT");
   prop.params.push_back({encoding ? "ENCODING" : "TYPE", std::string(name)});
 }
 
-// "group.NAME;params:value" into `prop`; false when no ':' ends the parameters. Quotes open
-// and close only inside parameter values; with `quotes` false they are dropped but never
-// open, for the lines whose quote is never closed.
-bool SplitLine(std::string_view line, VProperty& prop, bool quotes) {
-  prop = VProperty{};
+// "group.NAME;params:value" into `prop`; where the value begins, or npos when no ':' ends the
+// parameters. What it finds depends only on the text before the value, so a line that goes on
+// afterwards keeps that head. Quotes open and close only inside parameter values; with
+// `quotes` false they are dropped but never open, for the lines whose quote is never closed.
+std::size_t SplitLine(std::string_view line, VProperty& prop, bool quotes) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  // Cleared, not replaced, so that the strings keep their capacity.
+  prop.group.clear();
+  prop.name.clear();
+  prop.params.clear();
+  prop.value.clear();
   std::size_t i = FindEither(line, ';', ':');
-  if (i == std::string_view::npos) return false;
+  if (i == kNone) return kNone;
   std::string_view head = Trim(line.substr(0, i));
-  if (const std::size_t dot = head.rfind('.'); dot != std::string_view::npos) {
+  if (const std::size_t dot = head.rfind('.'); dot != kNone) {
     prop.group = Trim(head.substr(0, dot));
     head = Trim(head.substr(dot + 1));
   }
-  prop.name = Upper(head);
+  AssignUpper(prop.name, head);
   while (line[i] == ';') {
-    std::string name, value;
-    for (++i; i < line.size() && line[i] != '=' && line[i] != ';' && line[i] != ':'; ++i)
-      if (line[i] != '"') name += line[i];
+    const std::size_t nameStart = ++i;
+    while (i < line.size() && line[i] != '=' && line[i] != ';' && line[i] != ':') ++i;
+    const std::string name = WithoutQuotes(line.substr(nameStart, i - nameStart));
     const bool hasValue = i < line.size() && line[i] == '=';
+    std::string value;
     if (hasValue) {
       bool quoted = false;
-      for (++i; i < line.size(); ++i) {
+      const std::size_t valueStart = ++i;
+      for (; i < line.size(); ++i) {
         const char c = line[i];
         if (c == '"') quoted = quotes && !quoted;
         else if (!quoted && (c == ';' || c == ':')) break;
-        else value += c;
       }
+      value = WithoutQuotes(line.substr(valueStart, i - valueStart));
     }
-    if (i >= line.size()) return false;
+    if (i >= line.size()) return kNone;
     AddParam(prop, name, std::move(value), hasValue);
   }
   prop.value = line.substr(i + 1);
-  return true;
+  return i + 1;
 }
 
 bool ParseLine(std::string_view line, VProperty& prop) {
-  return SplitLine(line, prop, true) || SplitLine(line, prop, false);
+  return SplitLine(line, prop, true) != std::string_view::npos ||
+         SplitLine(line, prop, false) != std::string_view::npos;
 }
 
 bool IsMarker(const VProperty& prop, std::string_view name) {
@@ -140,17 +163,25 @@ bool IcuToUtf8(const std::string& bytes, const std::string& charset, std::string
   return U_SUCCESS(status) && IsUtf8(out);
 }
 
-std::string ToUtf8(std::string bytes, std::string_view charset) {
+// `bytes`, of the character set `charset`, made UTF-8 in place.
+void ToUtf8(std::string& bytes, std::string_view charset) {
   const std::string name = Upper(Trim(charset));
   if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "ISO_8859-1" || name == "LATIN1" ||
-      name == "LATIN-1")
-    return Latin1ToUtf8(bytes);
-  if (name == "WINDOWS-1252" || name == "CP1252") return Cp1252ToUtf8(bytes);
+      name == "LATIN-1") {
+    bytes = Latin1ToUtf8(bytes);
+    return;
+  }
+  if (name == "WINDOWS-1252" || name == "CP1252") {
+    bytes = Cp1252ToUtf8(bytes);
+    return;
+  }
   std::string converted;
   if (!name.empty() && name != "UTF-8" && name != "UTF8" && name != "US-ASCII" &&
-      bytes.size() < kMaxProperty && IcuToUtf8(bytes, name, converted))
-    return converted;
-  return Utf8OrCp1252(std::move(bytes));
+      bytes.size() < kMaxProperty && IcuToUtf8(bytes, name, converted)) {
+    bytes = std::move(converted);
+    return;
+  }
+  MakeUtf8(bytes);
 }
 
 // A decoded line break is a text's line break: written as the escape the value keeps.
@@ -174,20 +205,22 @@ void Decode(VProperty& prop) {
   if (prop.IsBinary()) {
     std::erase_if(prop.value, IsBlank);
   } else {
-    const bool qp = HasEncoding(prop, "QUOTED-PRINTABLE");
-    std::string bytes = qp ? DecodeQuotedPrintable(prop.value) : std::move(prop.value);
-    prop.value = EscapeLineBreaks(ToUtf8(std::move(bytes), prop.Param("CHARSET")));
+    if (HasEncoding(prop, "QUOTED-PRINTABLE")) prop.value = DecodeQuotedPrintable(prop.value);
+    ToUtf8(prop.value, prop.Param("CHARSET"));
+    // Most values have no line break to escape.
+    if (FindEither(prop.value, '\r', '\n') != std::string::npos)
+      prop.value = EscapeLineBreaks(prop.value);
     std::erase_if(prop.params, [](const VParam& p) {
       return p.name == "CHARSET" ||
              (p.name == "ENCODING" && (SameNoCase(p.value, "QUOTED-PRINTABLE") ||
                                        SameNoCase(p.value, "8BIT") || SameNoCase(p.value, "7BIT")));
     });
   }
-  prop.group = Utf8OrCp1252(std::move(prop.group));
-  prop.name = Utf8OrCp1252(std::move(prop.name));
+  MakeUtf8(prop.group);
+  MakeUtf8(prop.name);
   for (VParam& param : prop.params) {
-    param.name = Utf8OrCp1252(std::move(param.name));
-    param.value = Utf8OrCp1252(std::move(param.value));
+    MakeUtf8(param.name);
+    MakeUtf8(param.value);
   }
 }
 
@@ -228,7 +261,8 @@ bool VCardReader::ReadLine(Line& line) {
     pos_ = end;
   };
   for (;;) {
-    const std::size_t end = FindEither(buffer_, '\r', '\n', pos_);
+    // LF first: it ends the lines of nearly every file (CR LF or LF), so that scan is short.
+    const std::size_t end = FindEither(buffer_, '\n', '\r', pos_);
     if (end == std::string::npos) {
       take(buffer_.size());
       if (atEnd_) {
@@ -263,13 +297,16 @@ bool VCardReader::PeekLine() {
   return pendingValid_;
 }
 
-bool VCardReader::NextLogical(Line& line) {
+bool VCardReader::NextLogical(Line& line, VProperty& prop, std::size_t& valueAt) {
+  valueAt = std::string::npos;
   if (!TakeLine(line)) return false;
   bool headKnown = false, base64 = false, quotedPrintable = false;
   while (PeekLine()) {
     if (!headKnown) {
-      VProperty prop;
-      headKnown = ParseLine(line.text, prop);
+      // A head read with its quotes holds for the whole line; one read without them may not.
+      valueAt = SplitLine(line.text, prop, true);
+      headKnown = valueAt != std::string::npos ||
+                  SplitLine(line.text, prop, false) != std::string::npos;
       base64 = headKnown && prop.IsBinary();
       quotedPrintable = headKnown && !base64 && HasEncoding(prop, "QUOTED-PRINTABLE");
     }
@@ -292,15 +329,28 @@ bool VCardReader::NextLogical(Line& line) {
   return true;
 }
 
+bool VCardReader::NextProperty(Line& line, VProperty& prop, bool& parsed) {
+  std::size_t valueAt;
+  if (!NextLogical(line, prop, valueAt)) return false;
+  parsed = true;
+  if (valueAt != std::string::npos) prop.value.assign(line.text, valueAt);  // the head is read
+  else parsed = ParseLine(line.text, prop);
+  return true;
+}
+
 VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
-  card = VCard{};
+  // Cleared, not replaced: the caller usually passes the same card, whose room is kept.
+  card.line = 0;
+  card.version.clear();
+  card.properties.clear();
   problem.clear();
-  Line line;
-  VProperty prop;
+  Line& line = line_;
+  VProperty& prop = prop_;
+  bool parsed = false;
   if (!beginPending_) {
     do {
-      if (!NextLogical(line)) return Result::End;
-    } while (!ParseLine(line.text, prop) || !IsMarker(prop, "BEGIN"));
+      if (!NextProperty(line, prop, parsed)) return Result::End;
+    } while (!parsed || !IsMarker(prop, "BEGIN"));
     beginLine_ = line.number;
   }
   beginPending_ = false;
@@ -312,9 +362,9 @@ VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
     return Result::Damaged;
   };
   for (;;) {
-    if (!NextLogical(line))
+    if (!NextProperty(line, prop, parsed))
       return damaged(error_ ? "reading failed before END:VCARD" : "no END:VCARD before the end of the input");
-    if (!ParseLine(line.text, prop)) continue;  // a line without ':' is left out
+    if (!parsed) continue;  // a line without ':' is left out
     if (IsMarker(prop, "BEGIN")) {
       beginPending_ = true;
       beginLine_ = line.number;

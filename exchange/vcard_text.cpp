@@ -53,8 +53,11 @@ bool VProperty::IsBinary() const {
     if (SameNoCase(param.value, "B") || SameNoCase(param.value, "BASE64")) return true;
     encoded = true;
   }
-  // A data: URI is binary only when no other ENCODING says how its text is written.
-  if (encoded || !StartsNoCase(value, "data:")) return false;
+  // A data: URI is binary only where vCard 4.0 puts one, in a picture, a sound or a key, and
+  // only when no other ENCODING says how its text is written: a title that begins with
+  // "data:" is text.
+  const bool media = name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY";
+  if (encoded || !media || !StartsNoCase(value, "data:")) return false;
   const std::string_view head = std::string_view(value).substr(0, value.find(','));
   return head.size() >= 7 && SameNoCase(head.substr(head.size() - 7), ";base64");
 }
@@ -68,19 +71,26 @@ const VProperty* VCard::Find(std::string_view name) const {
 namespace {
 
 // The parts of `value` between the unescaped `separator`s (-1: none), escapes taken out.
+// The text between two escapes or separators is copied as one run.
 std::vector<std::string> Unescape(std::string_view value, int separator) {
   std::vector<std::string> parts(1);
+  if (separator >= 0)
+    parts.reserve(std::count(value.begin(), value.end(), static_cast<char>(separator)) + 1);
+  std::size_t run = 0;  // where the text not copied yet begins
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
     if (c == '\\' && i + 1 < value.size()) {
+      parts.back().append(value.substr(run, i - run));
       const char next = value[++i];
       parts.back() += (next == 'n' || next == 'N') ? '\n' : next;
+      run = i + 1;
     } else if (static_cast<unsigned char>(c) == separator) {
+      parts.back().append(value.substr(run, i - run));
       parts.emplace_back();
-    } else {
-      parts.back() += c;
+      run = i + 1;
     }
   }
+  parts.back().append(value.substr(run));
   return parts;
 }
 
@@ -90,7 +100,10 @@ std::vector<std::string> SplitValue(std::string_view value, char separator) {
   return Unescape(value, static_cast<unsigned char>(separator));
 }
 
-std::string UnescapeText(std::string_view value) { return std::move(Unescape(value, -1).front()); }
+std::string UnescapeText(std::string_view value) {
+  if (value.find('\\') == std::string_view::npos) return std::string(value);  // most values
+  return std::move(Unescape(value, -1).front());
+}
 
 std::string EscapeText(std::string_view text) {
   std::string out;

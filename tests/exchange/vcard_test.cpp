@@ -262,6 +262,9 @@ TEST(VCardText, LooksUpTypesParamsAndProperties) {
       {{{"TYPE", "b"}}, "AAAA", false},
   };
   for (const Binary& b : binaries) EXPECT_EQ((VProperty{"", "PHOTO", b.params, b.value}.IsBinary()), b.binary) << b.value;
+  // Only a picture, a sound or a key holds a data: URI; in a text property it is text.
+  EXPECT_FALSE((VProperty{"", "TITLE", {}, "data:image/png;base64,AAAA x"}.IsBinary()));
+  EXPECT_TRUE((VProperty{"", "LOGO", {}, "data:image/png;base64,AAAA"}.IsBinary()));
   VCard card;
   card.properties = {{"", "EMAIL", {}, "a"}, {"x", "EMAIL", {}, "b"}, {"", "FN", {}, "c"}};
   ASSERT_NE(card.Find("EMAIL"), nullptr);
