@@ -22,7 +22,7 @@ ListObserver& ContactIndex::Observer() const { return observer_ ? *observer_ : n
 
 std::size_t ContactIndex::FindOrdinal(int pos) const {
   if (pos < 0 || static_cast<std::size_t>(pos) >= list_.Count()) return 0;
-  return table_.FindOrdinal(list_.Text(static_cast<std::size_t>(pos)));
+  return list_.OrdinalAt(static_cast<std::size_t>(pos));
 }
 
 IndexCheck ContactIndex::CheckFor(std::size_t k) const {

@@ -34,8 +34,8 @@ class ContactIndex {
   std::size_t LabelCount() const { return table_.Count(); }
   void SetObserver(ListObserver* observer) { observer_ = observer; }
 
-  // The ordinal of the record that the list entry at `pos` stands for: the first record, in
-  // file order, whose label has exactly the entry's text. 0 when `pos` is -1 (no selection).
+  // The ordinal of the record that the list entry at `pos` stands for: each entry its own
+  // record, entries of equal labels in file order. 0 when `pos` is -1 (no selection).
   std::size_t FindOrdinal(int pos) const;
   // What the rewrite must find in the file before it changes record k.
   IndexCheck CheckFor(std::size_t k) const;

@@ -121,21 +121,21 @@ class Follower final : public ListObserver {
 
 const Labels kWithDuplicates = {"Smith", "Acme", "acme", "Bravo", "Acme"};
 
-TEST(ContactIndex, FindOrdinalGivesFirstExactMatchInFileOrder) {
+TEST(ContactIndex, EveryEntryReachesItsOwnRecordEqualLabelsInFileOrder) {
   ContactIndex index;
   Fill(index, kWithDuplicates);
   ExpectListMirrorsTable(index);
   EXPECT_EQ(ListOf(index), (Labels{"Acme", "Acme", "acme", "Bravo", "Smith"}));
-  // Both entries Acme lead to record 2; acme, next to them in the list, is told apart.
-  const std::size_t expected[] = {2, 2, 3, 4, 1};
+  // The first Acme is record 2, the second record 5; acme, next to them, is told apart.
+  const std::size_t expected[] = {2, 5, 3, 4, 1};
   for (int pos = 0; pos < 5; ++pos) EXPECT_EQ(index.FindOrdinal(pos), expected[pos]) << pos;
   EXPECT_EQ(index.FindOrdinal(-1), 0u);
 
-  // Once record 2 is gone, the other Acme, now record 4, is reached.
+  // The second Acme deleted, the first is still record 2.
   index.Deleted(index.FindOrdinal(1));
-  EXPECT_EQ(TableOf(index), (Labels{"Smith", "acme", "Bravo", "Acme"}));
-  EXPECT_EQ(index.FindOrdinal(0), 4u);
-  EXPECT_EQ(index.table().Label(4), "Acme");
+  EXPECT_EQ(TableOf(index), (Labels{"Smith", "Acme", "acme", "Bravo"}));
+  EXPECT_EQ(index.FindOrdinal(0), 2u);
+  EXPECT_EQ(index.FindOrdinal(1), 3u);
 }
 
 TEST(ContactIndex, EmptyLabelIsAnEntryLikeAnyOther) {
@@ -143,7 +143,7 @@ TEST(ContactIndex, EmptyLabelIsAnEntryLikeAnyOther) {
   Fill(index, {"Bravo", "", "Alpha", ""});
   EXPECT_EQ(ListOf(index), (Labels{"", "", "Alpha", "Bravo"}));
   EXPECT_EQ(index.FindOrdinal(0), 2u);
-  EXPECT_EQ(index.FindOrdinal(1), 2u);
+  EXPECT_EQ(index.FindOrdinal(1), 4u);
   EXPECT_EQ(index.FindOrdinal(2), 3u);
 }
 
@@ -167,7 +167,7 @@ const UpdateCase kUpdates[] = {
     {"DeleteMiddle", {"C", "A", "B"}, [](ContactIndex& i) { Delete(i, 2); },
      {"C", "B"}, {"B", "C"}, "-0"},
     {"DeleteOnly", {"A"}, [](ContactIndex& i) { Delete(i, 1); }, {}, {}, "-0"},
-    {"DeleteFirstOfEqualLabels", kWithDuplicates, [](ContactIndex& i) { Delete(i, i.FindOrdinal(1)); },
+    {"DeleteFirstOfEqualLabels", kWithDuplicates, [](ContactIndex& i) { Delete(i, i.FindOrdinal(0)); },
      {"Smith", "acme", "Bravo", "Acme"}, {"Acme", "acme", "Bravo", "Smith"}, "-0"},
     {"DeleteLaterOfEqualLabels", kWithDuplicates, [](ContactIndex& i) { Delete(i, 5); },
      {"Smith", "Acme", "acme", "Bravo"}, {"Acme", "acme", "Bravo", "Smith"}, "-1"},

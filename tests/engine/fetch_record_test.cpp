@@ -91,19 +91,18 @@ TEST(FetchRecord, ViewAndEditReadWhatWasStored) {
   EXPECT_EQ(file.dir.Read("info.dat"), bytes);
 }
 
-TEST(FetchRecord, EqualLabelsLeadToTheFirstRecord) {
+TEST(FetchRecord, EachOfEqualLabelsLeadsToItsOwnRecordInFileOrder) {
   Loaded file(BytesOf(kStored));
-  int acmes = 0;
+  std::vector<std::string> reached;
   for (int pos = 0; pos < static_cast<int>(file.index.list().Count()); ++pos) {
     if (file.index.list().Text(static_cast<std::size_t>(pos)) != "Acme") continue;
-    ++acmes;
-    const std::size_t k = file.index.FindOrdinal(pos);
-    EXPECT_EQ(k, 2u);
-    const std::optional<Record> r = FetchRecord(file.files, file.index, k);
+    const std::optional<Record> r = FetchRecord(file.files, file.index, file.index.FindOrdinal(pos));
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->fields[1], "first Acme");
+    reached.push_back(r->fields[1]);
   }
-  EXPECT_EQ(acmes, 2);
+  ASSERT_EQ(reached.size(), 2u);
+  EXPECT_EQ(reached[0], "first Acme");
+  EXPECT_EQ(reached[1], "second Acme");
 }
 
 // Records the program never writes, read the way the load counts them.

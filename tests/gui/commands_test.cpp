@@ -399,7 +399,7 @@ const DeleteCase kDeleteCases[] = {
     {"Only", kAcme, "Acme", 0, "", {}},
     {"FirstOfTwoAcmes", kDuplicates, "Acme", 0, kSmith + kManuals + kBaker + kAcmeSite,
      {"Acme", "Baker", "Manuals", kSmithLabel}},
-    {"SecondOfTwoAcmes", kDuplicates, "Acme", 1, kSmith + kManuals + kBaker + kAcmeSite,
+    {"SecondOfTwoAcmes", kDuplicates, "Acme", 1, kSmith + kAcme + kManuals + kBaker,
      {"Acme", "Baker", "Manuals", kSmithLabel}},
 };
 
@@ -420,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(, CommandDelete, ::testing::ValuesIn(kDeleteCases), ByN
 
 TEST_F(CommandTest, AfterDeletingTheFirstAcmeTheSecondIsReachedAtItsNewPlace) {
   Open(kDuplicates);
-  Select("Acme", 1);
+  Select("Acme", 0);
   Answer().Then(Press("SpeedButton1"));
   form->SpeedButton2Click();
   // The remaining Acme is the Site, now record 4: View must find it there.
@@ -429,6 +429,40 @@ TEST_F(CommandTest, AfterDeletingTheFirstAcmeTheSecondIsReachedAtItsNewPlace) {
       {{"name", "Acme."}, {"address", "acme.example.net."}, {"notes1", "the other Acme"}}};
   EXPECT_EQ(ReadWindow([&] { form->SpeedButton4Click(); }, site, Press("SpeedButton1")),
             site.texts);
+}
+
+// Three Companies named Acme, their notes one, two and three, and a Beta: each Acme row opens,
+// edits and deletes its own record, the first row the first in the file.
+TEST_F(CommandTest, EachOfEqualEntriesOpensEditsAndDeletesItsOwnRecord) {
+  const auto acme = [](const char* notes) {
+    return Lines({"!\xFF" "2", "Acme", "", "", "", "", "", "", "", "", "", "", "", notes});
+  };
+  const std::string beta = Lines({"!\xFF" "3", "Beta", "beta.example", ""});
+  Open(acme("one") + acme("two") + beta + acme("three"));
+  const char* const notes[] = {"one", "two", "three"};
+  for (int row = 0; row < 3; ++row) {
+    Select("Acme", row);
+    QString shown;
+    Answer().Then([&](QWidget* w) {
+      shown = TextsOf(w, {{"notes1", ""}})["notes1"];
+      ClickButton(w, "SpeedButton1");
+    });
+    form->SpeedButton4Click();  // View
+    EXPECT_EQ(shown, QString::fromLatin1(notes[row])) << "row " << row;
+  }
+  Select("Acme", 1);
+  Answer().Then(FillAndOk({{"notes1", "two, edited"}}));
+  form->SpeedButton3Click();  // Edit
+  EXPECT_EQ(dir.Read("info.dat"), acme("one") + acme("two, edited") + beta + acme("three"));
+  Select("Acme", 2);
+  Answer().Then(Press("SpeedButton1"));
+  form->SpeedButton2Click();  // Delete, Yes
+  EXPECT_EQ(dir.Read("info.dat"), acme("one") + acme("two, edited") + beta);
+  Select("Acme", 0);
+  Answer().Then(Press("SpeedButton1"));
+  form->SpeedButton2Click();
+  EXPECT_EQ(dir.Read("info.dat"), acme("two, edited") + beta);
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Beta"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,10 +549,10 @@ const EditCase kEditCases[] = {
      kSmith + kAcme + Lines({"!\xFF" "3", "Guides", "docs/index", ""}),
      {"Acme", "Guides", kSmithLabel},
      {"", "Guides", "info_3", {{"name", "Guides."}, {"notes1", ""}}}},
-    {"SecondOfTwoAcmesChangesTheFirst", kDuplicates, "Acme", 1, {{"Name1", "Acme Corp"}},
-     kSmith + Replaced(kAcme, "Acme", "Acme Corp") + kManuals + kBaker + kAcmeSite,
+    {"SecondOfTwoAcmesChangesItself", kDuplicates, "Acme", 1, {{"Name1", "Acme Corp"}},
+     kSmith + kAcme + kManuals + kBaker + Replaced(kAcmeSite, "Acme", "Acme Corp"),
      {"Acme", "Acme Corp", "Baker", "Manuals", kSmithLabel},
-     {"", "Acme Corp", "info_2", {{"name", "Acme Corp."}, {"zip", "75001."}}}},
+     {"", "Acme Corp", "info_3", {{"name", "Acme Corp."}, {"address", "acme.example.net."}}}},
 };
 
 class CommandEditLabel : public CommandTest, public ::testing::WithParamInterface<EditCase> {};
