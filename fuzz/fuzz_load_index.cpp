@@ -1,8 +1,8 @@
 // The start-up load against the model and against the record walk: LoadIndex counts as many
 // records as LocateRecord reaches (record k is found for every k up to LabelCount, and
 // LabelCount + 1 is not there), every label is the model's, the list holds the same labels
-// sorted without regard to case, FindOrdinal gives the first record with an entry's text,
-// and the load leaves the file as it was.
+// sorted without regard to case, FindOrdinal gives each entry its own record (the entries of
+// one text in file order), and the load leaves the file as it was.
 
 #include <algorithm>
 #include <cstdint>
@@ -38,11 +38,15 @@ void CheckList(const ContactIndex& index, const std::vector<std::string>& labels
   std::sort(sortedLabels.begin(), sortedLabels.end());
   if (sortedShown != sortedLabels) Fail("the list does not hold exactly the records' labels");
 
-  std::map<std::string, std::size_t> first;  // label -> its first ordinal
-  for (std::size_t k = labels.size(); k >= 1; --k) first[labels[k - 1]] = k;
+  // The nth entry of a text stands for the nth record, in file order, with that label.
+  std::map<std::string, std::vector<std::size_t>> ordinals;  // label -> its records
+  for (std::size_t k = 1; k <= labels.size(); ++k) ordinals[labels[k - 1]].push_back(k);
+  std::map<std::string, std::size_t> met;  // label -> its entries met so far
   for (std::size_t pos = 0; pos < shown.size() && pos < kWalked; ++pos) {
-    if (index.FindOrdinal(static_cast<int>(pos)) != first[shown[pos]])
-      Fail("FindOrdinal of entry " + std::to_string(pos) + " is not the first record with its text");
+    const std::size_t nth = met[shown[pos]]++;
+    const std::vector<std::size_t>& of = ordinals[shown[pos]];
+    if (nth >= of.size() || index.FindOrdinal(static_cast<int>(pos)) != of[nth])
+      Fail("FindOrdinal of entry " + std::to_string(pos) + " is not the record of its place");
   }
   if (index.FindOrdinal(-1) != 0) Fail("FindOrdinal with no selection is not 0");
 }
