@@ -34,7 +34,7 @@ constexpr ControlSpec kControls[] = {
      "View A Record From The Index"},
     {ControlType::Button, "SpeedButton5", 440, 152, 113, 33, "About", kButtonFont, Glyph::None,
      "About Tolvane"},
-    {ControlType::List, "index1", 8, 8, 417, 225, "", {Face::SansSerif, 13}},
+    {ControlType::List, "index1", 8, 8, 417, 225, "Contacts", {Face::SansSerif, 13}},
     {ControlType::Button, "SpeedButton6", 440, 184, 113, 33, "Exit", kButtonFont, Glyph::None,
      "Exit The Program"},
 };
@@ -80,27 +80,44 @@ TForm1::TForm1(ContactFiles& files, QWidget* parent)
     connect(Control<QPushButton>(this, name), &QPushButton::clicked, this, slot);
 
   AddListMenu();
+  AddCommandKeys();
   FormCreate();
 }
 
+QAction* TForm1::AddKeys(const QList<QKeySequence>& keys, void (TForm1::*slot)(), const QString& text) {
+  auto* action = new QAction(text, this);
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  connect(action, &QAction::triggered, this, slot);
+  addAction(action);  // the keys work wherever the focus is in the window
+  return action;
+}
+
 void TForm1::AddListMenu() {
-  const std::pair<const char*, void (TForm1::*)()> items[] = {
-      {"&Import...", &TForm1::ImportClick}, {"&Export...", &TForm1::ExportClick}};
-  const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::CTRL | Qt::Key_E)};
-  for (std::size_t i = 0; i < std::size(items); ++i) {
-    auto* action = new QAction(QString::fromLatin1(items[i].first), this);
-    action->setShortcut(keys[i]);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, items[i].second);
-    addAction(action);  // the keys work wherever the focus is in the window
-  }
+  const QList<QAction*> items = {
+      AddKeys({QKeySequence(Qt::CTRL | Qt::Key_I)}, &TForm1::ImportClick, QStringLiteral("&Import...")),
+      AddKeys({QKeySequence(Qt::CTRL | Qt::Key_E)}, &TForm1::ExportClick, QStringLiteral("&Export...")),
+  };
   index1_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(index1_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+  connect(index1_, &QWidget::customContextMenuRequested, this, [this, items](const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("ListMenu"));
-    menu.addActions(actions());
+    menu.addActions(items);  // not the window's other keys, which have no menu entry
     menu.exec(index1_->viewport()->mapToGlobal(at));
   });
+}
+
+void TForm1::AddCommandKeys() {
+  const std::pair<QList<QKeySequence>, void (TForm1::*)()> keys[] = {
+      {{QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_Insert)}, &TForm1::SpeedButton1Click},
+      {{QKeySequence(Qt::Key_Delete)}, &TForm1::SpeedButton2Click},
+      {{QKeySequence(Qt::Key_F2)}, &TForm1::SpeedButton3Click},
+      {{QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+       &TForm1::SpeedButton4Click},
+      {{QKeySequence(Qt::Key_F1)}, &TForm1::SpeedButton5Click},
+      {{QKeySequence(Qt::CTRL | Qt::Key_Q)}, &TForm1::SpeedButton6Click},
+  };
+  for (const auto& [sequences, slot] : keys) AddKeys(sequences, slot);
 }
 
 void TForm1::FormCreate() { Load(); }

@@ -2,6 +2,7 @@
 // The main window: the index list on the background picture, and the column of buttons that
 // start the commands Add, Delete, Edit, View, About and Exit.
 
+#include <QAction>
 #include <QListView>
 #include <QWidget>
 
@@ -43,8 +44,13 @@ class TForm1 : public QWidget {
   void Load();
   // Tells the user of what the last command or load found besides its change.
   void ShowNotices();
+  // An action of the window that runs `slot` on `keys` wherever the focus is in the window.
+  QAction* AddKeys(const QList<QKeySequence>& keys, void (TForm1::*slot)(), const QString& text = {});
   // Import and Export: in the list's right-click menu and on their keys anywhere in the window.
   void AddListMenu();
+  // The buttons' keys: Ctrl+N or Insert Add, Delete, F2 Edit, Ctrl+Enter View, F1 About,
+  // Ctrl+Q Exit. They have no menu entry.
+  void AddCommandKeys();
 
   ContactFiles& files_;
   ContactIndex index_;

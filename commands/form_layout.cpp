@@ -100,6 +100,31 @@ QWidget* MakeControl(QWidget* parent, const ControlSpec& spec) {
   return nullptr;
 }
 
+// A caption as a screen reader says it: without the & that marks its mnemonic.
+QString WithoutMnemonic(const QString& caption) {
+  QString plain;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;  // "&&" stands for one "&"
+    plain += caption[i];
+  }
+  return plain;
+}
+
+// What a screen reader calls the control: a button by its caption, the list by its table
+// text (it shows none), an edit by the label in front of it, the last one made before it.
+void NameForReaders(QWidget* control, const ControlSpec& spec, const QString& label) {
+  switch (spec.type) {
+    case ControlType::Button:
+    case ControlType::Radio:
+    case ControlType::List:
+      control->setAccessibleName(WithoutMnemonic(QString::fromLatin1(spec.text)));
+      break;
+    case ControlType::Edit:
+    case ControlType::Memo: control->setAccessibleName(label); break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void SetUpForm(QWidget* form, const FormSpec& spec) {
@@ -116,6 +141,7 @@ void SetUpForm(QWidget* form, const FormSpec& spec) {
 void BuildControls(QWidget* form, std::span<const ControlSpec> controls) {
   QWidget* panel = nullptr;
   QWidget* lastFocusable = nullptr;
+  QString label;
   for (const ControlSpec& spec : controls) {
     QWidget* parent = spec.inPanel && panel ? panel : form;
     QWidget* control = MakeControl(parent, spec);
@@ -127,6 +153,8 @@ void BuildControls(QWidget* form, std::span<const ControlSpec> controls) {
       control->resize(hint.width(), spec.height ? spec.height : hint.height());
     }
     if (spec.type == ControlType::Panel) panel = control;
+    if (spec.type == ControlType::Label) label = WithoutMnemonic(QString::fromLatin1(spec.text));
+    NameForReaders(control, spec, label);
     if (control->focusPolicy() != Qt::NoFocus) {
       if (lastFocusable) QWidget::setTabOrder(lastFocusable, control);
       lastFocusable = control;

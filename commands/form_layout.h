@@ -1,7 +1,8 @@
 #pragma once
 // Windows laid out from tables: each control's kind, object name, place and size in pixels,
 // text, font and tooltip. The controls are made in table order, which is also their stacking
-// order (later ones on top) and the tab order of those that take the keyboard focus.
+// order (later ones on top) and the tab order of those that take the keyboard focus. A screen
+// reader names a button by its caption and an edit or memo by the label made before it.
 
 #include <QString>
 #include <QWidget>
@@ -21,7 +22,7 @@ enum class ControlType {
   ReadOnlyMemo,  // the same, flat and read-only: the text can be selected and copied
   Radio,         // an option of the window's one group
   Button,        // a button with a raised face that never takes the keyboard focus
-  List,          // the index list
+  List,          // the index list; its text is only the name a screen reader says
 };
 
 enum class Glyph { None, Ok, Cancel };

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "commands/fonts.h"
+#include "commands/modal_form.h"
 #include "exchange/import_summary.h"
 
 namespace tolvane {
@@ -34,6 +35,7 @@ ImportReportWindow::ImportReportWindow(QWidget* owner, const ImportReport& repor
   ok->setObjectName(QStringLiteral("Ok"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  AddDialogKeys(this, ok);
   layout->addWidget(ok, 0, Qt::AlignRight);
   resize(520, details->isVisible() ? 320 : 120);
 }

@@ -2,7 +2,7 @@
 // The base of every dialog and window that a command shows: a fixed frame, centred on the
 // screen, shown modally. Its Ok (or Yes) button gives QDialog::Accepted; its Cancel (or No)
 // button and closing it from the title bar give QDialog::Rejected. Enter and Escape close
-// nothing.
+// nothing; Ctrl+Enter clicks Ok, and Ctrl+W or Alt+F4 close it as the title bar does.
 
 #include <QDialog>
 #include <QPushButton>
@@ -10,6 +10,10 @@
 #include "commands/form_layout.h"
 
 namespace tolvane {
+
+// Ctrl+Enter (Ctrl+Return) clicks `ok`, when there is one; Ctrl+W and Alt+F4 close `dialog` as
+// its title-bar close box does.
+void AddDialogKeys(QDialog* dialog, QAbstractButton* ok);
 
 class ModalForm : public QDialog {
   Q_OBJECT

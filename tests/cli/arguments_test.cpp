@@ -81,7 +81,9 @@ TEST(Arguments, OnlyNothingOrAFolderStartsTheDesktop) {
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     std::string directory = "unset";
     EXPECT_EQ(IsDesktopStart(static_cast<int>(argv.size()), argv.data(), &directory), desktop);
-    if (desktop) EXPECT_EQ(directory, args.size() == 3 ? "dir" : "");
+    if (desktop) {
+      EXPECT_EQ(directory, args.size() == 3 ? "dir" : "");
+    }
   }
 }
 

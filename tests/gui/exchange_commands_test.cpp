@@ -95,7 +95,8 @@ TEST_F(ExchangeCommands, ExportWritesTheChosenFormat) {
 TEST_F(ExchangeCommands, TheListsMenuHoldsImportAndExport) {
   Open(kSmith);
   QStringList texts;
-  for (QAction* action : form->actions()) texts << action->text() + " " + action->shortcut().toString();
+  for (QAction* action : form->actions())  // the window's other keys have no menu text
+    if (!action->text().isEmpty()) texts << action->text() + " " + action->shortcut().toString();
   EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E"}));
   EXPECT_EQ(form->indexList()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
