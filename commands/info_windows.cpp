@@ -1,11 +1,16 @@
 #include "commands/info_windows.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QUrl>
 #include <vector>
 
 #include "commands/ansi_text.h"
 #include "index/info_phrases.h"
+#include "index/value_links.h"
 
 namespace tolvane {
 
@@ -27,6 +32,9 @@ constexpr const char* kCaptionNames[] = {"Label1", "Label2",  "Label3",  "Label4
                                          "Label11", "Label12", "Label13"};
 constexpr FontSpec kValueFont{Face::SansSerif, 11, true};
 constexpr int kRowHeight = 16, kFirstRow = 16;
+constexpr int kBevelLeft = 8, kBevelWidth = 497, kCaptionLeft = 16, kValueLeft = 168;
+// The values and the notes end as far inside the bevel as the captions begin.
+constexpr int kInnerRight = kBevelLeft + kBevelWidth - (kCaptionLeft - kBevelLeft);
 
 ControlSpec InPanel(ControlSpec spec) {
   spec.inPanel = true;
@@ -37,21 +45,90 @@ std::vector<ControlSpec> ControlsOf(const InfoLayout& layout, const std::vector<
   std::vector<ControlSpec> controls = {
       {ControlType::Picture, "Image1", 0, 0, layout.width, layout.height},
       {ControlType::Panel, "Panel1", 8, 8, 513, layout.panelHeight},
-      InPanel({ControlType::Bevel, "Bevel1", 8, 8, 497, layout.bevelHeight}),
+      InPanel({ControlType::Bevel, "Bevel1", kBevelLeft, 8, kBevelWidth, layout.bevelHeight}),
   };
   int y = kFirstRow;
   std::size_t caption = 0;
   for (const InfoRow& row : rows) {
-    controls.push_back(InPanel({ControlType::Label, kCaptionNames[caption++], 16, y, 0, 0, row.caption}));
-    controls.push_back(InPanel({ControlType::Label, row.value, 168, y, 0, 0, "", kValueFont}));
+    controls.push_back(InPanel({ControlType::Label, kCaptionNames[caption++], kCaptionLeft, y, 0, 0, row.caption}));
+    controls.push_back(InPanel({ControlType::Label, row.value, kValueLeft, y, 0, 0, "", kValueFont}));
     y += kRowHeight;
   }
   controls.push_back(
-      InPanel({ControlType::Label, kCaptionNames[caption], 16, y, 0, 0, "Description/Notes/Comments..."}));
-  controls.push_back(InPanel({ControlType::ReadOnlyMemo, "notes1", 16, layout.notesTop, 481, 65}));
+      InPanel({ControlType::Label, kCaptionNames[caption], kCaptionLeft, y, 0, 0, "Description/Notes/Comments..."}));
+  controls.push_back(InPanel({ControlType::ReadOnlyMemo, "notes1", kCaptionLeft, layout.notesTop,
+                              kInnerRight - kCaptionLeft, 65}));
   controls.push_back(InPanel({ControlType::Button, "SpeedButton1", 192, layout.buttonTop, 129, 41, "Ok",
                               {Face::SansSerif, 19}, Glyph::Ok}));
   return controls;
+}
+
+// A click on a value gives it the keyboard focus, though Tab passes it by, so that Ctrl+C
+// copies what the mouse selected there; a click that selected nothing on a link opens it.
+class ValueClicks : public QObject {
+ public:
+  ValueClicks(QLabel* label, QUrl url) : QObject(label), label_(label), url_(std::move(url)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const QPoint at = mouse->position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+      label_->setFocus(Qt::MouseFocusReason);
+      pressedAt_ = at;
+    } else if (!url_.isEmpty() && !label_->hasSelectedText() &&
+               (at - pressedAt_).manhattanLength() < QApplication::startDragDistance()) {
+      QDesktopServices::openUrl(url_);
+    }
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+  QUrl url_;
+  QPoint pressedAt_;
+};
+
+// "Caption: value", as a screen reader should say the row; the caption alone when empty.
+QString NameForReaders(const char* caption, const QString& value) {
+  QString name = QString::fromLatin1(caption);
+  if (name.endsWith(u':')) name.chop(1);
+  return value.isEmpty() ? name : name + ": " + value;
+}
+
+// The row's text, cut with an ellipsis where the bevel ends, the whole of it then as the
+// tooltip; selectable and copyable; a link when `url` is an address to open.
+void ShowValue(QLabel* value, const InfoRow& row, const std::string& url) {
+  const QString text = FromAnsi(row.text);
+  value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  value->setFocusPolicy(Qt::NoFocus);  // out of the Tab order, which stays the window's own
+  value->setAccessibleName(NameForReaders(row.caption, text));
+  const int room = kInnerRight - value->x();
+  QString shown = text;
+  for (int width = room; width > 0; width -= value->width() - room) {
+    shown = value->fontMetrics().elidedText(text, Qt::ElideRight, width);
+    value->setText(shown);
+    value->adjustSize();
+    if (value->width() <= room) break;
+  }
+  if (shown != text) value->setToolTip(text);
+  QUrl link(FromAnsi(url));
+  if (!url.empty() && link.isValid()) {
+    value->setForegroundRole(QPalette::Link);
+    value->setCursor(Qt::PointingHandCursor);
+  } else {
+    link.clear();
+  }
+  value->installEventFilter(new ValueClicks(value, link));
+}
+
+std::string LinkOf(const std::vector<ValueLink>& links, const char* value) {
+  for (const ValueLink& link : links)
+    if (std::string_view(link.value) == value) return link.url;
+  return {};
 }
 
 }  // namespace
@@ -64,11 +141,8 @@ InfoWindow::InfoWindow(QWidget* owner, const InfoLayout& layout, const Record& r
     : ModalForm(owner,
                 {layout.objectName, "Information", layout.width, layout.height, {Face::SansSerif, 11}},
                 ControlsOf(layout, rows)) {
-  for (const InfoRow& row : rows) {
-    auto* value = Control<QLabel>(this, row.value);
-    value->setText(FromAnsi(row.text));
-    value->adjustSize();
-  }
+  const std::vector<ValueLink> links = ValueLinks(record);
+  for (const InfoRow& row : rows) ShowValue(Control<QLabel>(this, row.value), row, LinkOf(links, row.value));
   Control<QPlainTextEdit>(this, "notes1")->setPlainText(NotesToMemo(record.notes));
   OnClick("SpeedButton1", &InfoWindow::SpeedButton1Click);
 }
