@@ -145,7 +145,7 @@ int TForm1::Selected() const {
 }
 
 template <typename Command>
-void TForm1::Run(Command command) {
+void TForm1::Run(Command command, bool changes) {
   try {
     if (command(CommandContext{this, files_, index_, Selected()}))
       index1_->selectionModel()->clear();  // the selected entry is gone
@@ -155,7 +155,7 @@ void TForm1::Run(Command command) {
     ShowErrorBox(this, QString::fromStdString(error.UserText()));
   } catch (const IndexMismatch&) {
     Load();
-    ShowErrorBox(this, ChangedOutsideText());
+    ShowErrorBox(this, ChangedOutsideText(changes));
   } catch (const FolderBusy&) {
     ShowErrorBox(this, FolderBusyText());
   } catch (const std::bad_alloc&) {
@@ -181,7 +181,7 @@ bool KeepsSelection(const CommandContext& c) {
 void TForm1::SpeedButton1Click() { Run(KeepsSelection<AddCommand>); }
 void TForm1::SpeedButton2Click() { Run(DeleteCommand); }
 void TForm1::SpeedButton3Click() { Run(EditCommand); }
-void TForm1::SpeedButton4Click() { Run(KeepsSelection<ViewCommand>); }
+void TForm1::SpeedButton4Click() { Run(KeepsSelection<ViewCommand>, false); }
 void TForm1::ImportClick() { Run(KeepsSelection<ImportCommand>); }
 void TForm1::ExportClick() { Run(KeepsSelection<ExportCommand>); }
 void TForm1::SpeedButton5Click() { Run(KeepsSelection<AboutCommand>); }

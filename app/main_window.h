@@ -39,8 +39,9 @@ class TForm1 : public QWidget {
   int Selected() const;
   // Runs a command and reports what ended it: a file error, or a contact file that another
   // program changed, after which the index is loaded again.
+  // `changes` is false for a command that only reads, whose message says so.
   template <typename Command>
-  void Run(Command command);
+  void Run(Command command, bool changes = true);
   void Load();
   // Tells the user of what the last command or load found besides its change.
   void ShowNotices();

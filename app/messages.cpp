@@ -4,7 +4,9 @@
 
 namespace tolvane {
 
-QString ChangedOutsideText() { return QString::fromStdString(ChangedOutsideMessage()); }
+QString ChangedOutsideText(bool changing) {
+  return QString::fromStdString(ChangedOutsideMessage(changing));
+}
 QString FolderBusyText() { return QString::fromStdString(FolderBusyMessage()); }
 QString OutOfMemoryText() { return QString::fromStdString(OutOfMemoryMessage()); }
 // The reason comes from the C++ library or the system, in the locale's encoding.

@@ -8,7 +8,7 @@
 
 namespace tolvane {
 
-QString ChangedOutsideText();
+QString ChangedOutsideText(bool changing = true);  // false for View, which only reads
 QString FolderBusyText();
 QString OutOfMemoryText();
 QString UnexpectedErrorText(const char* what);

@@ -11,7 +11,10 @@ const char* Reloaded(bool reloaded) {
 
 }  // namespace
 
-std::string ChangedOutsideMessage() {
+std::string ChangedOutsideMessage(bool changing) {
+  if (!changing)  // View: there was nothing to change
+    return "The contact file was changed outside Tolvane. The list has been loaded again from the "
+           "file.";
   return "The contact file was changed outside Tolvane, so nothing was changed. The list has been "
          "loaded again from the file.";
 }

@@ -8,7 +8,8 @@
 
 namespace tolvane {
 
-std::string ChangedOutsideMessage();
+// `changing`: the command would have changed the file (false for View, which only reads).
+std::string ChangedOutsideMessage(bool changing = true);
 std::string FolderBusyMessage();
 // `reloaded`: the desktop loaded its list again after the failure, and says so.
 std::string OutOfMemoryMessage(bool reloaded = true);

@@ -945,6 +945,10 @@ TEST_P(CommandChangedFile, IsReportedNothingIsWrittenAndTheListIsLoadedAgain) {
   EXPECT_EQ(box.title, "Tolvane");
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_TRUE(box.text.contains(kChangedText)) << box.text.toStdString();
+  // View had nothing to change, and its message does not say that nothing was.
+  EXPECT_EQ(box.text.contains(QStringLiteral("so nothing was changed")),
+            std::string_view(command.name) != "View")
+      << box.text.toStdString();
   EXPECT_EQ(Dat(), change.changed);
   EXPECT_EQ(Bak(), kOldBackup);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"info.bak", "info.dat"}));
