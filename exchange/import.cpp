@@ -13,6 +13,7 @@
 #include "contacts/file_error.h"
 #include "contacts/record_walk.h"
 #include "contacts/storable.h"
+#include "exchange/ascii_case.h"
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
 #include "exchange/input_file.h"
@@ -47,24 +48,14 @@ const char* NameOfField(const char* field) {
   return field;
 }
 
-bool EndsWithNoCase(std::string_view s, std::string_view end) {
-  if (s.size() < end.size()) return false;
-  for (std::size_t i = 0; i < end.size(); ++i) {
-    char c = s[s.size() - end.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != end[i]) return false;
-  }
-  return true;
-}
-
 // vCard by the name's ending, or by a first line that begins a card; CSV otherwise.
 bool IsVCardFile(const std::string& path, InputFile& in) {
-  if (EndsWithNoCase(path, ".csv")) return false;
-  if (EndsWithNoCase(path, ".vcf") || EndsWithNoCase(path, ".vcard")) return true;
+  if (EndsNoCase(path, ".csv")) return false;
+  if (EndsNoCase(path, ".vcf") || EndsNoCase(path, ".vcard")) return true;
   std::string head = in.Peek(64);
   if (head.starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
   head.erase(0, head.find_first_not_of(" \t\r\n"));
-  return EndsWithNoCase(head.substr(0, 11), "begin:vcard");
+  return StartsNoCase(head, "begin:vcard");
 }
 
 // A line break in a one-line field: the field keeps its first line, the notes the others.
@@ -238,11 +229,7 @@ std::size_t LastCardStart(std::string_view text) {
     const void* hit = memrchr(text.data(), end, p);
     if (!hit) break;
     p = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    const std::string_view line = text.substr(p + 1, kBegin.size());
-    if (line.size() == kBegin.size() &&
-        std::equal(line.begin(), line.end(), kBegin.begin(),
-                   [](char a, char b) { return (a | 0x20) == b || a == b; }))
-      return p + 1;
+    if (StartsNoCase(text.substr(p + 1), kBegin)) return p + 1;
   }
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "exchange/ascii_case.h"
+
 namespace tolvane {
 namespace {
 
@@ -101,13 +103,6 @@ constexpr std::string_view kMetadata[] = {
 
 constexpr std::string_view kDobProperty = "X-TOLVANE-DOB";
 constexpr std::string_view kProducer = "-//Tolvane//Tolvane//EN";
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool IsMetadata(std::string_view name) {
   return std::find(std::begin(kMetadata), std::end(kMetadata), name) != std::end(kMetadata);
@@ -224,11 +219,6 @@ Occurrence* NthOccurrence(std::vector<Occurrence>& occurrences, int slotProperty
           nth-- == 0)
         return &o;
   return nullptr;
-}
-
-// Whether `text` begins with `prefix` (lower case) in any case.
-bool StartsLower(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
 }
 
 std::string CaptionOf(const VCard& card, const VProperty& p) {
@@ -383,7 +373,7 @@ ForeignContact ContactOfCard(const VCard& card) {
     else parts.push_back(UnescapeText(p.value));  // moved in: a braced list would copy it
     Occurrence o = OccurrenceOf(p, std::move(parts), index);
     // A 4.0 telephone is often a tel: URI; the number is what the field holds.
-    if (p.name == "TEL" && StartsLower(o.parts.front(), "tel:")) o.parts.front().erase(0, 4);
+    if (p.name == "TEL" && StartsNoCase(o.parts.front(), "tel:")) o.parts.front().erase(0, 4);
     occurrences.push_back(std::move(o));
   }
   // A Site's name is its FN, which is also a property like the others then.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "contacts/byte_scan.h"
+#include "exchange/ascii_case.h"
 #include "exchange/cp1252.h"
 #include "exchange/vcard.h"
 
@@ -18,24 +19,6 @@ constexpr std::size_t kMaxProperty = std::size_t{16} << 20;  // one logical line
 constexpr std::size_t kMaxCard = std::size_t{64} << 20;      // all the properties of a card
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-void AssignUpper(std::string& out, std::string_view s) {
-  out.assign(s);
-  for (char& c : out) c = Upper(c);
-}
-
-std::string Upper(std::string_view s) {
-  std::string out;
-  AssignUpper(out, s);
-  return out;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return Upper(x) == Upper(y); });
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -131,7 +114,7 @@ bool HasEncoding(const VProperty& prop, std::string_view encoding) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = Upper(c);
+  c = AsciiUpper(c);
   return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 

@@ -2,18 +2,14 @@
 
 #include "exchange/vcard.h"
 
+#include "exchange/ascii_case.h"
+
 namespace tolvane {
 namespace {
 
 constexpr std::size_t kFold = 75;  // octets of a line, its line end left out
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-  return out;
-}
 
 // The line, folded: every continuation starts with a space counted in its 75 octets, and no
 // fold falls inside a UTF-8 character (unless the bytes there are no UTF-8 at all).
