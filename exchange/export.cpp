@@ -65,16 +65,10 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
 std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path) {
   AtomicReplace out;
   Check(out.Open(path));
-  std::string buffer;
-  const auto flush = [&] {
-    Check(WriteFully(out.fd(), buffer.data(), buffer.size()));
-    buffer.clear();
-  };
+  // The pieces are whole blocks of records already: each is written as it comes.
   const std::size_t written = ExportContacts(files, options, [&](std::string_view piece) {
-    buffer += piece;
-    if (buffer.size() >= (1 << 16)) flush();
+    Check(WriteFully(out.fd(), piece.data(), piece.size()));
   });
-  flush();
   Check(out.Commit());
   return written;
 }
