@@ -102,11 +102,13 @@ double StartupSeconds(ContactFiles& files) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
+
 // The peak resident memory, in bytes, of a fresh process that loads the contact file of
 // `dir`: this program run with --rss-child.
 double LoadedPeakBytes(const std::string& dir) {
   std::string out;
-  RunProcess({fs::read_symlink("/proc/self/exe").string(), "--rss-child", dir}, &out);
+  RunProcess({Self(), "--rss-child", dir}, &out);
   return std::stod(out);
 }
 
@@ -134,6 +136,8 @@ class Bench {
   explicit Bench(Options options) : o_(std::move(options)) {
     Add("load", "LoadIndex into the label table and the sorted index", "wc -l on the same file",
         "LoadIndex", "wc -l");
+    Add("load-process", "a fresh process that runs LoadIndex and exits",
+        "a wc -l process on the same file", "load in a new process", "wc -l");
     Add("startup", "main window created, shown offscreen and painted once",
         "the same with an empty info.dat", "the records loaded", "an empty info.dat");
     Add("view-last", "FetchRecord of the last record", "wc -l on the same file",
@@ -168,6 +172,7 @@ class Bench {
   void Report() const {
     fs::create_directories(o_.results);
     std::vector<std::string> plots;
+    std::printf("\ngrowth: the exponent of the figure's growth from the size before (1.00 is linear)\n");
     for (const Figure& f : figures_) PrintFigure(f);
     for (const Figure& f : figures_)
       if (std::string png = WritePlot(f, o_.results); !png.empty()) plots.push_back(png);
@@ -257,6 +262,8 @@ class Bench {
       auto fresh = std::make_unique<ContactIndex>();
       return Seconds([&] { LoadIndex(*files_, *fresh); });  // not its destruction
     }, [&] { return WcLines(); });
+    Compare("load-process", [&] { return RunProcess({Self(), "--rss-child", dir_}); },
+            [&] { return WcLines(); });
     Compare("view-last", [&] {
       return Seconds([&] {
         if (!FetchRecord(*files_, *index_, records_)) throw std::runtime_error("no last record");

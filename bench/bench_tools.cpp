@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -125,20 +126,41 @@ long long PeakResidentBytes() {
   throw std::runtime_error("no VmHWM in /proc/self/status");
 }
 
+// How a figure grows from the size before: the exponent e of ours ~ records^e (1.0 is linear).
+// Printed as "-" for the first size.
+std::string Growth(const Figure& f, std::size_t i) {
+  if (i == 0) return "-";
+  const Row& a = f.rows[i - 1];
+  const Row& b = f.rows[i];
+  if (a.ours <= 0 || b.ours <= 0 || a.records == b.records) return "-";
+  // A memory figure is per record: the total grows by one more power of the records.
+  const double exponent = std::log(b.ours / a.ours) /
+                              std::log(static_cast<double>(b.records) / static_cast<double>(a.records)) +
+                          (f.bytes ? 1.0 : 0.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", exponent);
+  return text;
+}
+
 void PrintFigure(const Figure& f) {
   std::printf("\n%s: %s, against %s\n", f.name.c_str(), f.ours.c_str(), f.yardstick.c_str());
   if (f.bytes) {
-    std::printf("%12s  %16s  %18s  %5s\n", "records", "bytes per record", "file bytes/record",
-                "reps");
-    for (const Row& r : f.rows)
-      std::printf("%12s  %16.1f  %18.1f  %5d\n", Grouped(r.records).c_str(), r.ours, r.yardstick,
-                  r.repetitions);
+    std::printf("%12s  %16s  %18s  %5s  %6s\n", "records", "bytes per record", "file bytes/record",
+                "reps", "growth");
+    for (std::size_t i = 0; i < f.rows.size(); ++i) {
+      const Row& r = f.rows[i];
+      std::printf("%12s  %16.1f  %18.1f  %5d  %6s\n", Grouped(r.records).c_str(), r.ours,
+                  r.yardstick, r.repetitions, Growth(f, i).c_str());
+    }
   } else {
-    std::printf("%12s  %12s  %12s  %8s  %5s\n", "records", "ours", "yardstick", "ratio", "reps");
-    for (const Row& r : f.rows)
-      std::printf("%12s  %12s  %12s  %8.3f  %5d\n", Grouped(r.records).c_str(),
+    std::printf("%12s  %12s  %12s  %8s  %5s  %6s\n", "records", "ours", "yardstick", "ratio", "reps",
+                "growth");
+    for (std::size_t i = 0; i < f.rows.size(); ++i) {
+      const Row& r = f.rows[i];
+      std::printf("%12s  %12s  %12s  %8.3f  %5d  %6s\n", Grouped(r.records).c_str(),
                   Duration(r.ours).c_str(), Duration(r.yardstick).c_str(), Value(f, r),
-                  r.repetitions);
+                  r.repetitions, Growth(f, i).c_str());
+    }
   }
   for (const Row& r : f.rows)
     std::printf("%s %s %zu %.*f\n", f.bytes ? "bytes" : "ratio", f.name.c_str(), r.records,
