@@ -5,8 +5,8 @@
 #include "cli/commands.h"
 #include "cli/entries.h"
 #include "cli/text.h"
+#include "index/collation.h"
 #include "index/info_phrases.h"
-#include "index/sorted_index.h"
 
 namespace tolvane {
 namespace {
@@ -28,8 +28,8 @@ void Show(Output& out, const Record& record) {
 int RunShow(Invocation& call) {
   const std::string& wanted = call.operands[0];
   const std::optional<std::string> label = SearchBytes(wanted);
-  // The records whose label is LABEL exactly, and those whose label is it but for case, in the
-  // list's order: by exact bytes, then file order.
+  // The records whose label is LABEL exactly, and those whose label is it but for case, by
+  // exact bytes, then file order.
   using Found = std::map<std::pair<std::string, std::size_t>, Record>;
   Found exact, likeIt;
   ContactIndex index;

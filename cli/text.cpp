@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "exchange/cp1252.h"
-#include "index/sorted_index.h"
+#include "index/collation.h"
 
 namespace tolvane {
 namespace {

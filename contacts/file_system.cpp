@@ -42,6 +42,9 @@ class PosixFileSystem final : public FileSystem {
   long Read(int fd, void* buf, std::size_t n) override {
     return Retrying([&] { return ::read(fd, buf, n); });
   }
+  long ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset) override {
+    return Retrying([&] { return ::pread(fd, buf, n, static_cast<off_t>(offset)); });
+  }
   long Write(int fd, const void* buf, std::size_t n) override {
     return Retrying([&] { return ::write(fd, buf, n); });
   }
@@ -134,6 +137,9 @@ int ForwardingFileSystem::Open(const std::string& path, int flags, unsigned mode
 }
 long ForwardingFileSystem::Read(int fd, void* buf, std::size_t n) {
   return SystemFileSystem().Read(fd, buf, n);
+}
+long ForwardingFileSystem::ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset) {
+  return SystemFileSystem().ReadAt(fd, buf, n, offset);
 }
 long ForwardingFileSystem::Write(int fd, const void* buf, std::size_t n) {
   return SystemFileSystem().Write(fd, buf, n);

@@ -29,6 +29,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual int Open(const std::string& path, int flags, unsigned mode) = 0;  // -> fd
   virtual long Read(int fd, void* buf, std::size_t n) = 0;
+  // Reads at `offset` without moving the descriptor's position, so that several threads can
+  // read one file at once: the count (0 at the end), or -errno.
+  virtual long ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset) = 0;
   virtual long Write(int fd, const void* buf, std::size_t n) = 0;
   virtual std::int64_t Seek(int fd, std::int64_t offset, int whence) = 0;
   virtual int Truncate(int fd, std::int64_t length) = 0;
@@ -55,6 +58,7 @@ class ForwardingFileSystem : public FileSystem {
  public:
   int Open(const std::string& path, int flags, unsigned mode) override;
   long Read(int fd, void* buf, std::size_t n) override;
+  long ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset) override;
   long Write(int fd, const void* buf, std::size_t n) override;
   std::int64_t Seek(int fd, std::int64_t offset, int whence) override;
   int Truncate(int fd, std::int64_t length) override;

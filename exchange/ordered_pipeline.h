@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "contacts/cores.h"
+
 namespace tolvane {
 
 template <typename Batch, typename Result>
@@ -18,7 +20,7 @@ class OrderedPipeline {
  public:
   OrderedPipeline(std::function<Result(Batch&)> work, std::function<void(Result&)> take)
       : work_(std::move(work)), take_(std::move(take)),
-        threads_(std::max(1u, std::thread::hardware_concurrency())) {}
+        threads_(UsableCores()) {}
   ~OrderedPipeline() {
     for (auto& f : running_) f.wait();  // after an error: let the rest end before unwinding
   }

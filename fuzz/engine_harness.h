@@ -27,6 +27,9 @@ class ShortReads final : public ForwardingFileSystem {
   long Read(int fd, void* buf, std::size_t n) override {
     return ForwardingFileSystem::Read(fd, buf, n < most_ ? n : most_);
   }
+  long ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset) override {
+    return ForwardingFileSystem::ReadAt(fd, buf, n < most_ ? n : most_, offset);
+  }
 
  private:
   std::size_t most_;

@@ -1,8 +1,9 @@
 // The start-up load against the model and against the record walk: LoadIndex counts as many
 // records as LocateRecord reaches (record k is found for every k up to LabelCount, and
 // LabelCount + 1 is not there), every label is the model's, the list holds the same labels
-// sorted without regard to case, FindOrdinal gives each entry its own record (the entries of
-// one text in file order), and the load leaves the file as it was.
+// in the list's order (CompareCollated, then exact bytes), FindOrdinal gives each entry its own record (the entries of
+// one text in file order), the load leaves the file as it was, and it finds the same labels
+// when the file is cut into ranges of a few bytes read by several threads.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "contacts/contact_files.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/read_record.h"
+#include "index/collation.h"
 #include "index/contact_index.h"
 #include "index/load_index.h"
 #include "index/sorted_index.h"
@@ -32,7 +34,8 @@ void CheckList(const ContactIndex& index, const std::vector<std::string>& labels
   std::vector<std::string> shown;
   for (std::size_t pos = 0; pos < list.Count(); ++pos) shown.emplace_back(list.Text(pos));
   for (std::size_t pos = 1; pos < shown.size(); ++pos)
-    if (CompareNoCase(shown[pos - 1], shown[pos]) > 0) Fail("the list is out of order at " + std::to_string(pos));
+    if (const int c = CompareCollated(shown[pos - 1], shown[pos]); c > 0 || (c == 0 && shown[pos - 1] > shown[pos]))
+      Fail("the list is out of order at " + std::to_string(pos));
   std::vector<std::string> sortedShown = shown, sortedLabels = labels;
   std::sort(sortedShown.begin(), sortedShown.end());
   std::sort(sortedLabels.begin(), sortedLabels.end());
@@ -75,6 +78,19 @@ void Exercise(std::string_view data) {
            Hex(labels.back()) + "]");
   }
   if (!index.table().Label(n + 1).empty()) Fail("the entry after LabelCount is not empty");
+  // The same labels however the file is cut into ranges and reads, on one thread or several.
+  const std::size_t seed = data.size() + (data.empty() ? 0 : static_cast<unsigned char>(data[0]));
+  const LoadOptions cut{.threads = 1 + static_cast<unsigned>(seed % 4), .rangeBytes = 1 + seed % 7,
+                        .readBytes = 1 + seed % 5};
+  ContactIndex again;
+  LoadIndex(files, again, cut);
+  if (again.LabelCount() != n)
+    Fail("in ranges of " + std::to_string(cut.rangeBytes) + " bytes LabelCount is " +
+         std::to_string(again.LabelCount()) + ", not " + std::to_string(n));
+  for (std::size_t k = 1; k <= n; ++k)
+    if (again.table().Label(k) != labels[k - 1])
+      Fail("in ranges of " + std::to_string(cut.rangeBytes) + " bytes label " + std::to_string(k) + " is [" +
+           Hex(again.table().Label(k)) + "]");
   CheckList(index, labels);
 
   // The walk reaches every record the load counted, and no further.

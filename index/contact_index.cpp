@@ -68,8 +68,8 @@ void ContactIndex::BeginLoad() {
   list_.Rebuild();
 }
 
-void ContactIndex::EndLoad() {
-  list_.Rebuild();
+void ContactIndex::EndLoad(unsigned threads) {
+  list_.Rebuild(threads);
   Observer().AfterReset();
 }
 

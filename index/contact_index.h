@@ -51,7 +51,9 @@ class ContactIndex {
   // and EndLoad sorts the list once.
   void BeginLoad();
   void Loaded(std::string label) { table_.Append(std::move(label)); }
-  void EndLoad();
+  // The table itself, for a load that fills it in bulk between BeginLoad and EndLoad.
+  LabelTable& TableToLoad() { return table_; }
+  void EndLoad(unsigned threads = 0);  // the threads of the sort (SortedIndex::Rebuild)
 
  private:
   ListObserver& Observer() const;

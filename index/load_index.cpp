@@ -1,43 +1,53 @@
 #include "index/load_index.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <utility>
 
 #include "contacts/append_journal.h"
-#include "contacts/checked_io.h"
-#include "contacts/record_head.h"
-#include "index/make_label.h"
+#include "contacts/file_error.h"
 
 namespace tolvane {
 namespace {
 
-// Reads the records of the open info.dat into the index.
-void ReadRecords(TextFile& dat, ContactIndex& index) {
-  RecordHead head;
-  std::string marker;
-  bool found = false;
-  Check(dat.SkipToMarkerLine(found));
-  while (found) {
-    marker.clear();
-    Check(dat.TakeLine(&marker, 3, nullptr));
-    ReadHead(dat, marker, head);
-    index.Loaded(LabelOf(head));
-    Check(dat.SkipToMarkerLine(found));
+// info.dat open for the load's reads, closed however the load ends.
+struct DataFile {
+  int fd = -1;
+  FileInfo info;
+  DataFile() = default;
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+  ~DataFile() {
+    if (fd >= 0) Fs().Close(fd);
   }
-  Check(dat.Close());
+  int Open(const std::string& path) {
+    fd = OpenPlainFile(path, O_RDONLY, 0, &info);
+    return fd < 0 ? fd : 0;
+  }
+  int Close() { return Fs().Close(std::exchange(fd, -1)); }
+};
+
+// Reads the labels of the open info.dat into the index.
+void ReadRecords(DataFile& data, ContactIndex& index, const LoadOptions& options) {
+  const int read = ScanLabels(data.fd, data.info.size, index.TableToLoad(), options);
+  const int closed = data.Close();
+  Check(read);
+  Check(closed);
 }
 
 template <typename Work>
-void Loading(ContactFiles& files, ContactIndex& index, Work work) {
+void Loading(ContactFiles& files, ContactIndex& index, const LoadOptions& options, Work work) {
   index.BeginLoad();
   files.seen = {};
   try {
     work();
   } catch (...) {
     files.Abandon();
-    index.EndLoad();
+    index.EndLoad(options.threads);
     throw;
   }
-  index.EndLoad();
+  index.EndLoad(options.threads);
 }
 
 // Lets go of the folder's lock however the load ends.
@@ -69,34 +79,35 @@ void RecoverForLoad(ContactFiles& files) {
 
 }  // namespace
 
-void LoadIndex(ContactFiles& files, ContactIndex& index) {
+void LoadIndex(ContactFiles& files, ContactIndex& index, const LoadOptions& options) {
   LockRelease release{files};
-  Loading(files, index, [&] {
-    TextFile& dat = files.dat;
-    dat.Bind(files.DataPath());
+  Loading(files, index, options, [&] {
+    const std::string path = files.DataPath();
+    files.dat.Bind(path);
     const bool exclusive = LockForLoad(files);
     if (exclusive) RecoverForLoad(files);
-    int code = dat.OpenRead();
+    DataFile data;
+    int code = data.Open(path);
     if (code == -ENOENT) {  // no contact file yet: start an empty one
-      code = dat.OpenCreate();
-      if (!code) code = dat.OpenRead();
+      code = files.dat.OpenCreate();
+      if (!code) code = files.dat.Close();
+      if (!code) code = data.Open(path);
     }
     Check(code);
-    const FileStamp stamp = FileStamp::Of(dat.info());
+    const FileStamp stamp = FileStamp::Of(data.info);
     // Other readers may read along from here on; writers wait until the load has ended.
     if (exclusive) Check(files.lock.Acquire(files.LockPath(), LockKind::Shared, files.lockWait));
-    ReadRecords(dat, index);
+    ReadRecords(data, index, options);
     files.seen = stamp;
   });
 }
 
-void ReadIndex(ContactFiles& files, ContactIndex& index) {
-  Loading(files, index, [&] {
-    TextFile& dat = files.dat;
-    dat.Bind(files.DataPath());
-    Check(dat.OpenRead());
-    const FileStamp stamp = FileStamp::Of(dat.info());
-    ReadRecords(dat, index);
+void ReadIndex(ContactFiles& files, ContactIndex& index, const LoadOptions& options) {
+  Loading(files, index, options, [&] {
+    DataFile data;
+    Check(data.Open(files.DataPath()));
+    const FileStamp stamp = FileStamp::Of(data.info);
+    ReadRecords(data, index, options);
     files.seen = stamp;
   });
 }

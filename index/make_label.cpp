@@ -1,20 +1,39 @@
 #include "index/make_label.h"
 
+#include <cstring>
+
 namespace tolvane {
+
+std::size_t WriteLabel(RecordKind kind, std::string_view first, std::string_view second,
+                       std::string_view third, char* out) {
+  char* p = out;
+  auto put = [&p](std::string_view part) {
+    part = part.substr(0, kLabelPartLimit);
+    if (!part.empty()) std::memcpy(p, part.data(), part.size());
+    p += part.size();
+  };
+  if (kind != RecordKind::Person) {
+    put(first);
+  } else {
+    const std::string_view last = first, given = second, nick = third;
+    put(last);
+    if (!last.empty() && !given.empty()) put(", ");
+    put(given);
+    if (p == out) {
+      put(nick);
+    } else if (!nick.empty()) {
+      put("  (");
+      put(nick);
+      put(")");
+    }
+  }
+  return static_cast<std::size_t>(p - out);
+}
 
 std::string MakeLabel(RecordKind kind, std::string_view first, std::string_view second,
                       std::string_view third) {
-  first = first.substr(0, kLabelPartLimit);
-  second = second.substr(0, kLabelPartLimit);
-  third = third.substr(0, kLabelPartLimit);
-  if (kind != RecordKind::Person) return std::string(first);
-  const std::string_view last = first, given = second, nick = third;
-  std::string label(last);
-  if (!last.empty() && !given.empty()) label += ", ";
-  label += given;
-  if (label.empty()) return std::string(nick);
-  if (!nick.empty()) label.append("  (").append(nick).append(")");
-  return label;
+  char label[kLabelLimit];
+  return std::string(label, WriteLabel(kind, first, second, third, label));
 }
 
 std::string MakeLabel(const Record& record) {

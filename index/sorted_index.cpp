@@ -1,51 +1,28 @@
 #include "index/sorted_index.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <array>
+#include <atomic>
+#include <barrier>
+#include <bit>
 #include <cstring>
+#include <new>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
+
+#include "contacts/cores.h"
+#include "index/collation.h"
+#include "index/collation_table.h"
 
 namespace tolvane {
-namespace {
-
-// Each Windows-1252 byte's lower-case form: ASCII letters, the accented capitals, and the
-// four capitals of 0x80..0x9F (Š, Œ, Ž, Ÿ).
-constexpr std::array<unsigned char, 256> MakeFold() {
-  std::array<unsigned char, 256> fold{};
-  for (int c = 0; c < 256; ++c) fold[c] = static_cast<unsigned char>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) fold[c] = static_cast<unsigned char>(c + 32);
-  for (int c = 0xC0; c <= 0xDE; ++c)
-    if (c != 0xD7) fold[c] = static_cast<unsigned char>(c + 32);
-  fold[0x8A] = 0x9A;
-  fold[0x8C] = 0x9C;
-  fold[0x8E] = 0x9E;
-  fold[0x9F] = 0xFF;
-  return fold;
-}
-constexpr auto kFold = MakeFold();
-
-}  // namespace
-
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n;) {
-    // Runs of equal bytes are passed eight at a time; only differing bytes are folded.
-    if (n - i >= 8 && std::memcmp(a.data() + i, b.data() + i, 8) == 0) {
-      i += 8;
-      continue;
-    }
-    const int x = kFold[static_cast<unsigned char>(a[i])];
-    const int y = kFold[static_cast<unsigned char>(b[i])];
-    if (x != y) return x - y;
-    ++i;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
 
 bool SortedIndex::Before(std::uint32_t a, std::uint32_t b) const {
   const std::string_view x = table_.Label(a), y = table_.Label(b);
   if (x == y) return a < b;  // the same label twice, common among names
-  if (const int c = CompareNoCase(x, y)) return c < 0;
+  if (const int c = CompareCollated(x, y)) return c < 0;
   if (const int c = x.compare(y)) return c < 0;
   return a < b;
 }
@@ -63,12 +40,14 @@ std::size_t SortedIndex::PlaceFor(std::size_t k) const {
 }
 
 std::size_t SortedIndex::FirstWithPrefix(std::string_view prefix) const {
-  // Texts that start with the prefix stand together, right after those that sort before it.
+  // Texts that start with the prefix's letters stand together, right after those whose letters
+  // sort before them.
+  std::string primary;
+  AppendPrimary(prefix, primary);
   const auto first = std::partition_point(order_.begin(), order_.end(), [&](std::uint32_t k) {
-    return CompareNoCase(table_.Label(k).substr(0, prefix.size()), prefix) < 0;
+    return ComparePrimaryStart(table_.Label(k), primary) < 0;
   });
-  if (first == order_.end() || CompareNoCase(table_.Label(*first).substr(0, prefix.size()), prefix) != 0)
-    return Count();
+  if (first == order_.end() || ComparePrimaryStart(table_.Label(*first), primary) != 0) return Count();
   return static_cast<std::size_t>(first - order_.begin());
 }
 
@@ -85,63 +64,227 @@ void SortedIndex::RecordRemoved(std::size_t k) {
 
 namespace {
 
-// The first sixteen folded bytes of a text as two numbers, so that most comparisons of a sort
-// are comparisons of numbers; texts with the same key are compared whole.
-struct SortKey {
-  std::uint64_t high = 0, low = 0;
-  explicit SortKey(std::string_view text) {
-    for (std::size_t i = 0; i < 16; ++i) {
-      const std::uint64_t byte = i < text.size() ? kFold[static_cast<unsigned char>(text[i])] : 0u;
-      (i < 8 ? high : low) = (i < 8 ? high : low) << 8 | byte;
-    }
-  }
-  auto operator<=>(const SortKey&) const = default;
+// The sort of the whole table. Each label's sort key (collation.h) decides its place: its first
+// two bytes choose a bucket, and the next 24 are held in the label's entry as numbers, so that
+// almost every comparison is one of numbers and only entries of equal held keys read their
+// labels. The buckets are counted, filled and sorted on several threads.
+constexpr std::size_t kBucketBytes = 2, kHeldWords = 3;
+constexpr std::size_t kKeyBytes = kBucketBytes + 8 * kHeldWords;
+
+// One more than the greatest weight on any level, so that the buckets of two key bytes are few
+// (the table's weights are ranks, far fewer than 256).
+std::size_t WeightBase() {
+  static const std::size_t base = [] {
+    std::size_t greatest = 0;
+    auto note = [&](const CollationWeights& w) {
+      for (const PrimaryWeights* level : {&w.primary, &w.secondary, &w.tertiary})
+        for (std::size_t i = 0; i < level->count; ++i) greatest = std::max<std::size_t>(greatest, level->weight[i]);
+    };
+    for (const CollationWeights& w : kCollationTable.bytes) note(w);
+    for (std::size_t i = 0; i < kCollationTable.contractionCount; ++i) note(kCollationTable.contractions[i].weights);
+    return greatest + 1;
+  }();
+  return base;
+}
+
+std::uint32_t BucketOf(const std::uint8_t* key) { return static_cast<std::uint32_t>(key[0] * WeightBase() + key[1]); }
+
+std::uint32_t BucketOf(std::string_view text) {
+  std::uint8_t key[kBucketBytes] = {};
+  CopySortKey(text, key, kBucketBytes);
+  return BucketOf(key);
+}
+
+struct SortEntry {
+  std::uint64_t key[kHeldWords];  // the bytes after the bucket's, big-endian
+  const char* text;               // the label, so that a tie needs no look-up in the table
+  std::uint32_t size : 31;
+  std::uint32_t whole : 1;        // the key ends within them: equal keys, texts equal to CompareCollated
+  std::uint32_t ordinal;
+  std::string_view Text() const { return {text, size}; }
 };
+
+std::uint64_t BigEndianAt(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The entry of a label, and its bucket.
+SortEntry EntryOf(std::string_view text, std::uint32_t ordinal, std::uint32_t& bucket) {
+  std::uint8_t key[kKeyBytes + 1] = {};  // one more, to tell a key that just fits from a longer
+  const std::size_t n = CopySortKey(text, key, sizeof key);
+  bucket = BucketOf(key);
+  SortEntry e;
+  for (std::size_t i = 0; i < kHeldWords; ++i) e.key[i] = BigEndianAt(key + kBucketBytes + 8 * i);
+  e.text = text.data();
+  e.size = static_cast<std::uint32_t>(text.size());
+  e.whole = n <= kKeyBytes;
+  e.ordinal = ordinal;
+  return e;
+}
+
+// Lambdas rather than functions, so that the sort inlines them.
+constexpr auto ByKey = [](const SortEntry& a, const SortEntry& b) {
+  for (std::size_t i = 0; i < kHeldWords; ++i)
+    if (a.key[i] != b.key[i]) return a.key[i] < b.key[i];
+  return a.ordinal < b.ordinal;
+};
+
+// The order of entries of equal held keys: CompareCollated (known to be equal when both keys
+// are whole), then the exact bytes, then the ordinal.
+constexpr auto ByLabel = [](const SortEntry& a, const SortEntry& b) {
+  if (!(a.whole & b.whole))
+    if (const int c = CompareCollated(a.Text(), b.Text())) return c < 0;
+  if (const int c = a.Text().compare(b.Text())) return c < 0;
+  return a.ordinal < b.ordinal;
+};
+
+// An array of trivial items, left unset. A large one is given pages as large as the system
+// gives: a million entries would otherwise cost thousands of page faults.
+template <typename T>
+class LargeArray {
+ public:
+  explicit LargeArray(std::size_t count) : bytes_(std::max<std::size_t>(count * sizeof(T), 1)) {
+    const bool large = bytes_ >= kHuge;
+    if (large) bytes_ = (bytes_ + kHuge - 1) / kHuge * kHuge;
+    void* at = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) throw std::bad_alloc();
+    if (large) madvise(at, bytes_, MADV_HUGEPAGE);  // only advice: small pages do as well, if slower
+    items_ = static_cast<T*>(at);
+  }
+  LargeArray(const LargeArray&) = delete;
+  LargeArray& operator=(const LargeArray&) = delete;
+  ~LargeArray() { munmap(items_, bytes_); }
+  T& operator[](std::size_t i) { return items_[i]; }
+
+ private:
+  static constexpr std::size_t kHuge = 2 << 20;
+  std::size_t bytes_;
+  T* items_;
+};
+
+// How many threads sort `count` labels: one a core, fewer when there are too few labels to
+// be worth a thread each. The cores are those this process may run on (taskset), not all.
+unsigned ThreadsFor(std::size_t count, unsigned threads) {
+  if (threads) return threads;
+  constexpr std::size_t kPerThread = 8 * 1024;
+  return static_cast<unsigned>(
+      std::clamp<std::size_t>(UsableCores(), 1, std::max<std::size_t>(1, count / kPerThread)));
+}
+
+// Calls work(t) for t in [0, threads), each on a thread of its own (the first on this one), once
+// every thread is started; the work may wait for one another. False, with no work done, when
+// the system gives fewer threads.
+template <typename Work>
+bool OnThreads(unsigned threads, Work work) {
+  std::atomic<int> go{0};  // 1: to work, -1: not
+  std::vector<std::jthread> workers;
+  try {
+    for (unsigned t = 1; t < threads; ++t)
+      workers.emplace_back([&go, &work, t] {
+        go.wait(0);
+        if (go > 0) work(t);
+      });
+  } catch (const std::system_error&) {
+    go = -1;
+    go.notify_all();
+    return false;
+  }
+  go = 1;
+  go.notify_all();
+  work(0u);
+  return true;
+}
 
 }  // namespace
 
-// Sorts `items` by `less`: in parts on several threads, which are then merged, when there are
-// enough of them to be worth it. `less` is a strict total order, so the result is the same
-// however the work is split.
-template <typename T, typename Less>
-void SortInParallel(std::vector<T>& items, Less less) {
-  constexpr std::size_t kMinPart = 64 * 1024;
-  const std::size_t parts =
-      std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, items.size() / kMinPart});
-  if (parts < 2) {
-    std::sort(items.begin(), items.end(), less);
-    return;
-  }
-  std::vector<std::size_t> bounds(parts + 1);
-  for (std::size_t i = 0; i <= parts; ++i) bounds[i] = items.size() * i / parts;
-  auto at = [&](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(bounds[i]); };
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t i = 0; i < parts; ++i)
-      workers.emplace_back([&, i] { std::sort(at(i), at(i + 1), less); });
-  }
-  for (std::size_t width = 1; width < parts; width *= 2) {
-    std::vector<std::jthread> workers;
-    for (std::size_t i = 0; i + width < parts; i += 2 * width) {
-      const std::size_t end = std::min(i + 2 * width, parts);
-      workers.emplace_back([&, i, width, end] { std::inplace_merge(at(i), at(i + width), at(end), less); });
+void SortedIndex::Rebuild(unsigned threads) {
+  const std::size_t count = table_.Count();
+  order_.clear();
+  if (count == 0) return order_.shrink_to_fit();
+  order_.reserve(count);
+  const std::size_t buckets = WeightBase() * WeightBase();
+  LargeArray<SortEntry> entries(count);
+  // A bucket's entries are sorted by their held keys, then by ordinal, without reading a label.
+  // A run of equal held keys is then put in order by its labels, unless they are all the same
+  // label, as in most runs (the same name many times over, already in the order of ordinals).
+  auto sortBucket = [](SortEntry* first, SortEntry* last) {
+    std::sort(first, last, ByKey);
+    for (SortEntry* run = first; run != last;) {
+      SortEntry* end = run + 1;
+      while (end != last && std::equal(run->key, run->key + kHeldWords, end->key)) ++end;
+      bool same = true;
+      for (SortEntry* e = run + 1; e != end && same; ++e) {
+        if (last - e > 8) __builtin_prefetch(e[8].text);
+        same = e->Text() == run->Text();
+      }
+      if (!same) std::sort(run, end, ByLabel);
+      run = end;
     }
-  }
-}
-
-void SortedIndex::Rebuild() {
-  struct Entry {
-    SortKey key;
-    std::uint32_t ordinal;
   };
-  std::vector<Entry> entries;
-  entries.reserve(table_.Count());
-  for (std::uint32_t k = 1; k <= table_.Count(); ++k) entries.push_back({SortKey(table_.Label(k)), k});
-  SortInParallel(entries, [this](const Entry& a, const Entry& b) {
-    return a.key != b.key ? a.key < b.key : Before(a.ordinal, b.ordinal);
-  });
-  order_.resize(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) order_[i] = entries[i].ordinal;
+
+  // The list's memory is new, and so zeroed page by page: a good part of the work, done
+  // alongside the first steps when there is a thread for it.
+  std::jthread sizing;
+  try {
+    sizing = std::jthread([this, count] { order_.resize(count); });
+  } catch (const std::system_error&) {
+    order_.resize(count);
+  }
+
+  // Nothing is allocated once the threads have started: they wait for one another.
+  auto sortOn = [&](unsigned parts) {
+    // Each thread's count of its labels in every bucket, then where it puts the next of them.
+    LargeArray<std::uint32_t> counts(parts * buckets);
+    std::vector<std::uint32_t> totals(buckets);
+    std::vector<std::size_t> start;  // of each nonempty bucket, and the end of the last
+    std::vector<std::uint32_t> largestFirst;  // the nonempty buckets, the largest first
+    start.reserve(buckets + 1);
+    largestFirst.reserve(buckets);
+    auto plan = [&] {
+      for (unsigned t = 0; t < parts; ++t)
+        for (std::size_t b = 0; b < buckets; ++b) totals[b] += counts[t * buckets + b];
+      std::size_t at = 0;
+      for (std::size_t b = 0; b < buckets; ++b) {
+        if (!totals[b]) continue;
+        start.push_back(at);
+        for (unsigned t = 0; t < parts; ++t)
+          at += std::exchange(counts[t * buckets + b], static_cast<std::uint32_t>(at));
+      }
+      start.push_back(at);
+      for (std::uint32_t i = 0; i + 1 < start.size(); ++i) largestFirst.push_back(i);
+      std::sort(largestFirst.begin(), largestFirst.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return start[a + 1] - start[a] > start[b + 1] - start[b];
+      });
+    };
+    std::barrier sync(parts);
+    std::atomic<std::size_t> next{0};
+    return OnThreads(parts, [&](unsigned t) {
+      const std::size_t begin = count * t / parts, end = count * (t + 1) / parts;
+      std::uint32_t* mine = &counts[t * buckets];
+      std::fill(mine, mine + buckets, 0);
+      for (std::size_t i = begin; i < end; ++i) ++mine[BucketOf(table_.Label(i + 1))];
+      sync.arrive_and_wait();
+      if (t == 0) plan();
+      sync.arrive_and_wait();
+      for (std::size_t i = begin; i < end; ++i) {
+        std::uint32_t bucket;
+        const SortEntry e = EntryOf(table_.Label(i + 1), static_cast<std::uint32_t>(i + 1), bucket);
+        entries[mine[bucket]++] = e;
+      }
+      if (t == 0 && sizing.joinable()) sizing.join();
+      sync.arrive_and_wait();
+      for (std::size_t j; (j = next++) < largestFirst.size();) {
+        const std::size_t from = start[largestFirst[j]], to = start[largestFirst[j] + 1];
+        sortBucket(&entries[from], &entries[to]);
+        for (std::size_t i = from; i < to; ++i) order_[i] = entries[i].ordinal;
+      }
+    });
+  };
+
+  if (!sortOn(ThreadsFor(count, threads))) sortOn(1);
 }
 
 }  // namespace tolvane

@@ -1,7 +1,8 @@
 #pragma once
-// The index list as a model: every label of the table once, in ascending order without regard
-// to case. Texts that compare equal stand side by side; among them the order is by exact
-// bytes, then by ordinal, so the order is always the same for the same table. The list holds
+// The index list as a model: every label of the table once, in the order of CompareCollated
+// (letters, then accents, then case). Texts that compare equal stand side by side; among them
+// the order is by exact bytes, then by ordinal, so the order is always the same for the same
+// table. The list holds
 // ordinals into the table rather than copies of the labels.
 
 #include <cstddef>
@@ -13,9 +14,6 @@
 
 namespace tolvane {
 
-// Compares Windows-1252 texts without regard to case: < 0, 0 or > 0.
-int CompareNoCase(std::string_view a, std::string_view b);
-
 class SortedIndex {
  public:
   explicit SortedIndex(const LabelTable& table) : table_(table) {}
@@ -25,7 +23,8 @@ class SortedIndex {
   std::size_t OrdinalAt(std::size_t pos) const { return order_[pos]; }
   // The position of the entry of record k, or Count() when there is none.
   std::size_t PositionOf(std::size_t k) const;
-  // The first position whose text starts with `prefix` without regard to case, or Count().
+  // The first position whose text starts with `prefix` in its letters, whatever their case
+  // and accents ("e" finds "Émile"), or Count().
   std::size_t FirstWithPrefix(std::string_view prefix) const;
   // Where the entry of record k, with the table's label, goes.
   std::size_t PlaceFor(std::size_t k) const;
@@ -34,8 +33,9 @@ class SortedIndex {
   void RemoveAt(std::size_t pos) { order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(pos)); }
   // Record k has left the table: the entries of the records after it follow their ordinals.
   void RecordRemoved(std::size_t k);
-  // Every record of the table, sorted at once.
-  void Rebuild();
+  // Every record of the table, sorted at once, on `threads` threads (0: one a core, fewer for
+  // a small table). The order is the same on any number of them.
+  void Rebuild(unsigned threads = 0);
 
  private:
   bool Before(std::uint32_t a, std::uint32_t b) const;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "contacts/file_error.h"
+#include "index/collation.h"
 #include "index/contact_index.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
@@ -35,7 +36,7 @@ Labels ListOf(const ContactIndex& index) {
   return out;
 }
 
-// The list must hold every record of the table once, in order without regard to case, equal
+// The list must hold every record of the table once, in the order of CompareCollated, equal
 // texts by their bytes and then by ordinal, and be the list that adding the table's labels
 // one at a time gives.
 void ExpectListMirrorsTable(const ContactIndex& index) {
@@ -51,7 +52,7 @@ void ExpectListMirrorsTable(const ContactIndex& index) {
     EXPECT_EQ(list.PositionOf(k), pos);
     if (pos == 0) continue;
     const std::string_view a = list.Text(pos - 1), b = list.Text(pos);
-    const int c = CompareNoCase(a, b);
+    const int c = CompareCollated(a, b);
     EXPECT_TRUE(c < 0 || (c == 0 && (a < b || (a == b && list.OrdinalAt(pos - 1) < k))))
         << "entries " << pos - 1 << " and " << pos << " out of order";
   }
@@ -125,17 +126,17 @@ TEST(ContactIndex, EveryEntryReachesItsOwnRecordEqualLabelsInFileOrder) {
   ContactIndex index;
   Fill(index, kWithDuplicates);
   ExpectListMirrorsTable(index);
-  EXPECT_EQ(ListOf(index), (Labels{"Acme", "Acme", "acme", "Bravo", "Smith"}));
+  EXPECT_EQ(ListOf(index), (Labels{"acme", "Acme", "Acme", "Bravo", "Smith"}));
   // The first Acme is record 2, the second record 5; acme, next to them, is told apart.
-  const std::size_t expected[] = {2, 5, 3, 4, 1};
+  const std::size_t expected[] = {3, 2, 5, 4, 1};
   for (int pos = 0; pos < 5; ++pos) EXPECT_EQ(index.FindOrdinal(pos), expected[pos]) << pos;
   EXPECT_EQ(index.FindOrdinal(-1), 0u);
 
   // The second Acme deleted, the first is still record 2.
-  index.Deleted(index.FindOrdinal(1));
+  index.Deleted(index.FindOrdinal(2));
   EXPECT_EQ(TableOf(index), (Labels{"Smith", "Acme", "acme", "Bravo"}));
-  EXPECT_EQ(index.FindOrdinal(0), 2u);
-  EXPECT_EQ(index.FindOrdinal(1), 3u);
+  EXPECT_EQ(index.FindOrdinal(0), 3u);
+  EXPECT_EQ(index.FindOrdinal(1), 2u);
 }
 
 TEST(ContactIndex, EmptyLabelIsAnEntryLikeAnyOther) {
@@ -167,10 +168,10 @@ const UpdateCase kUpdates[] = {
     {"DeleteMiddle", {"C", "A", "B"}, [](ContactIndex& i) { Delete(i, 2); },
      {"C", "B"}, {"B", "C"}, "-0"},
     {"DeleteOnly", {"A"}, [](ContactIndex& i) { Delete(i, 1); }, {}, {}, "-0"},
-    {"DeleteFirstOfEqualLabels", kWithDuplicates, [](ContactIndex& i) { Delete(i, i.FindOrdinal(0)); },
-     {"Smith", "acme", "Bravo", "Acme"}, {"Acme", "acme", "Bravo", "Smith"}, "-0"},
+    {"DeleteFirstOfEqualLabels", kWithDuplicates, [](ContactIndex& i) { Delete(i, i.FindOrdinal(1)); },
+     {"Smith", "acme", "Bravo", "Acme"}, {"acme", "Acme", "Bravo", "Smith"}, "-1"},
     {"DeleteLaterOfEqualLabels", kWithDuplicates, [](ContactIndex& i) { Delete(i, 5); },
-     {"Smith", "Acme", "acme", "Bravo"}, {"Acme", "acme", "Bravo", "Smith"}, "-1"},
+     {"Smith", "Acme", "acme", "Bravo"}, {"acme", "Acme", "Bravo", "Smith"}, "-2"},
     {"AddSortingFirstIsStoredLast", {"B", "C", "D"}, [](ContactIndex& i) { i.Added("Aardvark"); },
      {"B", "C", "D", "Aardvark"}, {"Aardvark", "B", "C", "D"}, "+0"},
     {"AddSortingLast", {"A", "B"}, [](ContactIndex& i) { i.Added("c"); },
@@ -178,7 +179,7 @@ const UpdateCase kUpdates[] = {
     {"AddEqualLabelGoesAfterIt", {"Acme", "B"}, [](ContactIndex& i) { i.Added("Acme"); },
      {"Acme", "B", "Acme"}, {"Acme", "Acme", "B"}, "+1"},
     {"AddCaseDifferingLabel", {"acme"}, [](ContactIndex& i) { i.Added("Acme"); },
-     {"acme", "Acme"}, {"Acme", "acme"}, "+0"},
+     {"acme", "Acme"}, {"acme", "Acme"}, "+1"},
     {"AddToEmpty", {}, [](ContactIndex& i) { i.Added(""); }, {""}, {""}, "+0"},
     {"EditMovingDown", {"Alpha", "Bravo", "Charlie"}, [](ContactIndex& i) { i.Edited(1, "Zulu"); },
      {"Zulu", "Bravo", "Charlie"}, {"Bravo", "Charlie", "Zulu"}, "-0 +2"},
@@ -189,7 +190,7 @@ const UpdateCase kUpdates[] = {
     {"EditToEmpty", {"Alpha", "Bravo"}, [](ContactIndex& i) { i.Edited(2, ""); },
      {"Alpha", ""}, {"", "Alpha"}, "-1 +0"},
     {"EditChangingOnlyCase", {"Acme", "acme"}, [](ContactIndex& i) { i.Edited(2, "ACME"); },
-     {"Acme", "ACME"}, {"ACME", "Acme"}, "-1 +0"},
+     {"Acme", "ACME"}, {"Acme", "ACME"}, "-0 +1"},
     {"EditOneOfEqualLabels", {"Acme", "Acme", "Acme"}, [](ContactIndex& i) { i.Edited(1, "Zed"); },
      {"Zed", "Acme", "Acme"}, {"Acme", "Acme", "Zed"}, "-0 +2"},
     {"Reload", {"B", "A"}, [](ContactIndex& i) { Fill(i, {"C", "b", "a"}); },
@@ -292,6 +293,7 @@ struct CompareCase {
   int sign;
 };
 
+// CompareNoCase: letters and accents count, case does not.
 const CompareCase kCompares[] = {
     {"acme", "ACME", 0},
     {"Smith, John", "SMITH, JOHN", 0},
@@ -302,21 +304,24 @@ const CompareCase kCompares[] = {
     {"\x8C", "\x9C", 0},                    // OE
     {"\x8E", "\x9E", 0},                    // Z caron
     {"\x9F", "\xFF", 0},                    // Y diaeresis
-    {"\xD7", "\xF7", -1},                   // multiplication and division signs are no pair
-    {"\xDF", "\xFF", -1},                   // sharp s has no capital here
+    {"e", "\xE9", -1},                      // an accent counts
+    {"E", "\xE9", -1},
+    {"STRASSE", "stra\xDF" "e", -1},        // sharp s is "ss" with a difference
+    {"\xDF", "\xFF", -1},
     {"a", "B", -1},
     {"b", "A", 1},
-    {"z", "\xE9", -1},                      // bytes above 0x7F sort after ASCII letters
-    {"Z", "\xC9", -1},
+    {"z", "\xE9", 1},                       // accented letters sort with their base letters
+    {"Z", "\xC9", 1},
     {"\xC9" "cole", "\xE9" "toile", -1},
     {"abc", "abd", -1},
     {"ab", "ABC", -1},
     {"", "a", -1},
     {"", "", 0},
+    {"a\x01" "b", "AB", 0},                 // control characters weigh nothing
     {"Acme ", "acme", 1},
 };
 
-TEST(CompareNoCase, FoldsWindows1252Letters) {
+TEST(CompareNoCase, CountsLettersAndAccentsNotCase) {
   for (const CompareCase& c : kCompares) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
     EXPECT_EQ(Sign(CompareNoCase(c.a, c.b)), c.sign);
@@ -324,12 +329,29 @@ TEST(CompareNoCase, FoldsWindows1252Letters) {
   }
 }
 
-TEST(CompareNoCase, AccentedLabelsSortTogetherInTheList) {
+TEST(SortedIndex, AccentedLabelsSortWithTheirLettersLowerCaseFirst) {
   ContactIndex index;
   Fill(index, {"\xE9toile", "Zoe", "\xE9" "cole", "apple", "\xC9" "cole", "\x9A" "a", "\x8A" "A"});
   EXPECT_EQ(ListOf(index),
-            (Labels{"apple", "Zoe", "\x8A" "A", "\x9A" "a", "\xC9" "cole", "\xE9" "cole", "\xE9toile"}));
+            (Labels{"apple", "\xE9" "cole", "\xC9" "cole", "\xE9toile", "\x9A" "a", "\x8A" "A", "Zoe"}));
   ExpectListMirrorsTable(index);
+}
+
+TEST(SortedIndex, TypedPrefixFindsLettersWhateverTheirAccentsAndCase) {
+  ContactIndex index;
+  Fill(index, {"Zoe", "Emma", "\xC9mile", "Adam", "emil", "\xC6" "bel\xF8", "Aebi", "Stra\xDF" "e"});
+  ASSERT_EQ(ListOf(index), (Labels{"Adam", "\xC6" "bel\xF8", "Aebi", "emil", "\xC9mile", "Emma",
+                                   "Stra\xDF" "e", "Zoe"}));
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"e", 3},       {"\xC9", 3},   {"EMI", 3},  {"\xE9mile", 4}, {"emm", 5},
+      {"ae", 1},      {"\xE6", 1},   {"aebi", 2}, {"strass", 6},   {"STRA\xDF", 6},
+      {"z", 7},       {"", 0},       {"\x01", 0}, {"x", 8},        {"zoey", 8},
+      {"emile ", 8},
+  };
+  for (const auto& [prefix, pos] : cases) {
+    SCOPED_TRACE(prefix);
+    EXPECT_EQ(index.list().FirstWithPrefix(prefix), pos);
+  }
 }
 
 }  // namespace

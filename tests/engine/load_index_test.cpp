@@ -197,9 +197,9 @@ TEST(LoadIndex, MissingFileIsCreatedEmpty) {
 }
 
 // The load's error, or a failure of the test when there is none.
-FileError LoadError(ContactFiles& files, ContactIndex& index) {
+FileError LoadError(ContactFiles& files, ContactIndex& index, const LoadOptions& options = {}) {
   try {
-    LoadIndex(files, index);
+    LoadIndex(files, index, options);
   } catch (const FileError& e) {
     return e;
   }
@@ -312,8 +312,8 @@ TEST(LoadIndex, FileWithoutReadPermission) {
 // Counts the bytes that reads hand back, to tell how much of the file a load saw.
 class CountingFileSystem final : public testing::FaultyFileSystem {
  public:
-  long Read(int fd, void* buf, std::size_t n) override {
-    const long r = FaultyFileSystem::Read(fd, buf, n);
+  long ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset) override {
+    const long r = FaultyFileSystem::ReadAt(fd, buf, n, offset);
     if (r > 0) bytesRead += static_cast<std::size_t>(r);
     return r;
   }
@@ -363,7 +363,9 @@ std::string LargeFile(std::size_t into) {
 
 TEST(LoadIndex, FailureAtEveryCallKeepsRecordsReadBeforeIt) {
   // The first read ends inside "John" (the record does not count yet), and just after the CR
-  // of "Jo" (it counts).
+  // of "Jo" (it counts). One thread reads the file from its start, so what it has read is a
+  // leading part of the file.
+  const LoadOptions oneThread{.threads = 1, .readBytes = 256 * 1024};
   for (const std::size_t into : {14u, 21u}) {
     SCOPED_TRACE("first read ends " + std::to_string(into) + " bytes into the Person");
     const std::string bytes = LargeFile(into);
@@ -374,9 +376,9 @@ TEST(LoadIndex, FailureAtEveryCallKeepsRecordsReadBeforeIt) {
     testing::ScopedFileSystem scoped(&fs);
 
     ContactIndex whole;
-    LoadIndex(files, whole);
+    LoadIndex(files, whole, oneThread);
     const long calls = fs.calls();
-    ASSERT_GE(CallNumber(fs.log(), "Read", 4), 1) << "the file should take several reads";
+    ASSERT_GE(CallNumber(fs.log(), "ReadAt", 4), 1) << "the file should take several reads";
     const Labels all = TableOf(whole);
 
     // Before info.dat is opened the load takes the lock, looks for a note and for temporary
@@ -389,7 +391,7 @@ TEST(LoadIndex, FailureAtEveryCallKeepsRecordsReadBeforeIt) {
       fs.ResetCounts();
       fs.FailCall(n, EIO);
       ContactIndex index;
-      EXPECT_NO_THROW(LoadIndex(files, index));
+      EXPECT_NO_THROW(LoadIndex(files, index, oneThread));
       EXPECT_TRUE(fs.failed());
       EXPECT_EQ(TableOf(index), all);
       EXPECT_TRUE(fs.openFds().empty());
@@ -402,7 +404,7 @@ TEST(LoadIndex, FailureAtEveryCallKeepsRecordsReadBeforeIt) {
       fs.bytesRead = 0;
       fs.FailCall(n, EIO);
       ContactIndex index;
-      const FileError e = LoadError(files, index);
+      const FileError e = LoadError(files, index, oneThread);
       EXPECT_EQ(e.code(), -EIO);
       EXPECT_EQ(e.UserText(), "I/O error " + std::to_string(EIO) + ".");
       EXPECT_TRUE(fs.openFds().empty());

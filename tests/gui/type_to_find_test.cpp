@@ -54,14 +54,15 @@ class TypeToFindTest : public ::testing::Test {
 };
 
 TEST_F(TypeToFindTest, SelectsTheFirstEntryStartingWithWhatIsTyped) {
-  // The list: Acme, Acme, acme, Apple, Banana, banana split, Zed, Étude.
+  // The list: acme, Acme, Acme, Apple, Banana, banana split, Étude, Zed.
   struct Case {
     QString typed;
     int row;  // selected afterwards; a letter that finds nothing leaves the selection as it was
   };
   const Case cases[] = {
       {"a", 0}, {"A", 0}, {"ACM", 0}, {"acme", 0}, {"ap", 3}, {"b", 4}, {"BANANA S", 5},
-      {"banana x", 5}, {"z", 6}, {"\u00E9", 7}, {"\u00C9T", 7}, {"q", -1}, {"\u0100", -1},
+      {"banana x", 5}, {"z", 7}, {"\u00E9", 6}, {"\u00C9T", 6}, {"e", 6}, {"ET", 6}, {"q", -1},
+      {"\u0100", -1},
   };
   for (const Case& c : cases) {
     QThread::msleep(2 * kInterval);  // each case is a new search
