@@ -66,7 +66,7 @@ class ContactFiles {
   std::vector<Notice> TakeNotices() { return std::exchange(notices, {}); }
 
   TextFile dat;
-  TextFile bak;
+  TextFile bak;  // reads info.dat in a rewrite: the old file that becomes info.bak
   FolderLock lock;
   FileStamp seen;  // info.dat as this program last read or wrote it
   std::chrono::milliseconds lockWait{5000};

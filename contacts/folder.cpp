@@ -25,17 +25,30 @@ std::string RandomDigits() {
   return digits;
 }
 
+// Makes something under a new temporary name beside `path`, trying other names while the one
+// drawn is taken.
+template <typename Make>
+int UnderTempName(const std::string& path, std::string* temp, Make make) {
+  for (int attempt = 0;; ++attempt) {
+    *temp = path + std::string(kTempInfix) + RandomDigits();
+    const int r = make(*temp);
+    if (r != -EEXIST || attempt == 8) {
+      if (r < 0) temp->clear();
+      return r;
+    }
+  }
+}
+
 }  // namespace
 
 int CreateTempBeside(const std::string& path, unsigned perm, std::string* temp) {
-  for (int attempt = 0;; ++attempt) {
-    *temp = path + std::string(kTempInfix) + RandomDigits();
-    const int fd = Fs().Open(*temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, perm);
-    if (fd != -EEXIST || attempt == 8) {
-      if (fd < 0) temp->clear();
-      return fd;
-    }
-  }
+  return UnderTempName(path, temp, [&](const std::string& name) {
+    return Fs().Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, perm);
+  });
+}
+
+int LinkTempBeside(const std::string& path, const std::string& source, std::string* temp) {
+  return UnderTempName(path, temp, [&](const std::string& name) { return Fs().Link(source, name); });
 }
 
 bool IsTempNameFor(std::string_view name, std::string_view base) {

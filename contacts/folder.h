@@ -12,8 +12,9 @@
 //   info.dat.undo        the note an Add leaves while it appends (append_journal.h)
 //   info.dat.undo.stale  a note that did not fit the file it was found beside, set aside
 //   NAME.tmp-XXXXXXXXXXXXXXXX
-//                        a file being written, to be renamed or linked over NAME; X are 16
-//                        random hexadecimal digits, so no two writers share one
+//                        a file being written, or a second name of info.dat, to be renamed
+//                        over NAME; X are 16 random hexadecimal digits, so no two writers
+//                        share one
 //
 // Programs that do not take the lock may read the files at any time, and may change info.dat
 // while no Tolvane command is writing; Tolvane notices such a change at its next command.
@@ -33,11 +34,15 @@ inline std::string StaleJournalPathOf(const std::string& dataPath) { return data
 // Creates a new, empty temporary file beside `path` with O_EXCL and O_NOFOLLOW, with the
 // permission bits `perm`: its descriptor, or -errno. `*temp` receives its name.
 int CreateTempBeside(const std::string& path, unsigned perm, std::string* temp);
-// Whether `name` is a temporary name that CreateTempBeside makes for a file named `base`.
+// Gives the file `source` (a link itself is not followed) a second, temporary name beside
+// `path`: 0 or -errno, as the file system tells it when it has no hard links. `*temp` receives
+// the name.
+int LinkTempBeside(const std::string& path, const std::string& source, std::string* temp);
+// Whether `name` is a temporary name that the two above make for a file named `base`.
 bool IsTempNameFor(std::string_view name, std::string_view base);
 // Removes the temporary files that a killed run left in `dir` beside the files of the
-// folder: regular files only, of our own pattern. Only a holder of the exclusive lock may
-// call it, since no other writer is then alive.
+// folder: regular files only, of our own pattern (of a second name of info.dat only the name
+// goes). Only a holder of the exclusive lock may call it, since no other writer is then alive.
 void RemoveLeftoverTemps(const std::string& dir);
 
 }  // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "contacts/atomic_replace.h"
 #include "contacts/checked_io.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/storable.h"
@@ -9,37 +10,54 @@
 namespace tolvane {
 
 Rewrite::Rewrite(Rewrite&& other) noexcept
-    : files_(std::exchange(other.files_, nullptr)), count_(other.count_) {}
+    : files_(std::exchange(other.files_, nullptr)), check_(std::move(other.check_)) {}
 
 Rewrite::~Rewrite() {
-  if (files_) files_->Abandon();  // neither change was made: the old info.bak stays
+  if (files_) files_->Abandon();  // neither change was made: info.dat was only read
 }
 
-template <typename OnRecordK>
-WriteOutcome Rewrite::WriteBack(std::size_t k, OnRecordK onRecordK) {
+WriteOutcome Rewrite::WriteBack(std::size_t k, const Record* body) {
   if (!files_) throw std::logic_error("a rewrite makes one change");
   ContactFiles& files = *std::exchange(files_, nullptr);
   return WithFiles(files, [&] {
+    TextFile& old = files.bak;  // info.dat as it is, which becomes info.bak
     TextFile& dat = files.dat;
-    TextFile& bak = files.bak;
-    Check(dat.CheckReplaceable());  // an info.dat that cannot be replaced keeps the old backup
-    Check(bak.OpenRead());          // puts the copy in place of the old backup first
-    Check(dat.OpenReplace());
+    Check(dat.OpenReplace());  // an info.dat that cannot be replaced is refused here
     bool found = false;
-    Check(bak.CopyToMarkerLine(dat, found));  // lines before the first record
-    std::size_t ordinal = 0;
+    Check(old.CopyToMarkerLine(dat, found));  // lines before the first record
+    std::size_t count = 0;
+    bool matches = false;
+    RecordHead head;
+    std::string marker;
     while (found) {
-      if (++ordinal == k) {
-        onRecordK(bak, dat);
-        Check(bak.SkipToMarkerLine(found));
-      } else {
-        Check(bak.TakeLine(nullptr, 0, &dat));  // the marker line, as it is
-        Check(bak.CopyToMarkerLine(dat, found));
+      const bool changed = ++count == k;
+      marker.clear();
+      // The marker line goes on as it is, even before a new body; only a deleted record
+      // loses it.
+      Check(old.TakeLine(&marker, 3, changed && !body ? nullptr : &dat));
+      if (count == check_.ordinal()) {
+        ReadHead(old, marker, head, changed ? nullptr : &dat);
+        matches = check_.Matches(head);
       }
+      if (!changed) {
+        Check(old.CopyToMarkerLine(dat, found));
+        continue;
+      }
+      if (body) {
+        if (KindOfDigit(DigitOf(marker)) != &Kind(body->kind)) throw IndexMismatch();
+        for (const std::string& value : body->fields) Check(dat.WriteLine(value));
+        Check(dat.WriteLine(body->notes));
+      }
+      Check(old.SkipToMarkerLine(found));
     }
-    // info.bak is the copy just made: any other count means it changed under us.
-    if (ordinal != count_ || k < 1 || k > count_) throw IndexMismatch();
-    Check(bak.Close());
+    if (!matches || count != check_.count() || k < 1 || k > count) throw IndexMismatch();
+    Check(old.Close());
+    Check(dat.FinishReplace());
+    // The new file is on disk: the old one becomes the backup, then the new one takes its
+    // place. One flush of the folder makes both renames lasting when they share it.
+    AtomicReplace backup;
+    Check(backup.OpenAsCopyOf(files.BackupPath(), files.DataPath()));
+    Check(backup.Commit(!backup.BesideSource()));
     WriteOutcome outcome;
     if (const int r = dat.Close()) {
       if (!dat.changed()) throw FileError(r);
@@ -49,55 +67,27 @@ WriteOutcome Rewrite::WriteBack(std::size_t k, OnRecordK onRecordK) {
   });
 }
 
-WriteOutcome Rewrite::DeleteRecord(std::size_t k) {
-  return WriteBack(k, [](TextFile& bak, TextFile&) { Check(bak.TakeLine(nullptr, 0, nullptr)); });
-}
+WriteOutcome Rewrite::DeleteRecord(std::size_t k) { return WriteBack(k, nullptr); }
 
 WriteOutcome Rewrite::ReplaceRecord(std::size_t k, const Record& body) {
   if (files_) {
     try {
       RequireStorable(body);
     } catch (...) {
-      files_->Abandon();  // before info.bak is touched
+      files_->Abandon();  // before anything is written
       files_ = nullptr;
       throw;
     }
   }
-  return WriteBack(k, [&](TextFile& bak, TextFile& dat) {
-    std::string marker;
-    Check(bak.TakeLine(&marker, 3, &dat));  // written back exactly as it was
-    if (KindOfDigit(DigitOf(marker)) != &Kind(body.kind)) throw IndexMismatch();
-    for (const std::string& value : body.fields) Check(dat.WriteLine(value));
-    Check(dat.WriteLine(body.notes));
-  });
+  return WriteBack(k, &body);
 }
 
 Rewrite CopyToBackup(ContactFiles& files, const IndexCheck& check) {
   return WithFiles(files, [&] {
-    TextFile& dat = files.dat;
-    TextFile& bak = files.bak;
-    dat.Bind(files.DataPath());
-    bak.Bind(files.BackupPath());
-    Check(dat.OpenRead());
-    Check(bak.OpenReplace());
-    bool found = false;
-    Check(dat.CopyToMarkerLine(bak, found));  // lines before the first record
-    std::size_t count = 0;
-    bool matches = false;
-    RecordHead head;
-    std::string marker;
-    while (found) {
-      marker.clear();
-      Check(dat.TakeLine(&marker, 3, &bak));
-      if (++count == check.ordinal()) {
-        ReadHead(dat, marker, head, &bak);
-        matches = check.Matches(head);
-      }
-      Check(dat.CopyToMarkerLine(bak, found));
-    }
-    if (!matches || count != check.count()) throw IndexMismatch();
-    Check(dat.Close());
-    return Rewrite(files, count);
+    files.dat.Bind(files.DataPath());
+    files.bak.Bind(files.DataPath());
+    Check(files.bak.OpenRead());
+    return Rewrite(files, check);
   });
 }
 

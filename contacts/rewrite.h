@@ -1,13 +1,16 @@
 #pragma once
-// Deleting or replacing a record by rewriting info.dat whole through info.bak.
+// Deleting or replacing a record by rewriting info.dat whole, keeping the old file as info.bak.
 //
-// CopyToBackup copies info.dat into a new backup file, checking on the way that the file still
-// matches the index, and gives back the Rewrite through which the one change is made: DeleteRecord
-// or ReplaceRecord puts the copy in place as info.bak and writes its lines back into a new info.dat,
-// without record k or with a new body for it. A Rewrite that makes neither change leaves
-// info.bak as it was. Each new file is written beside the old one and put in its place only
-// when it is complete and on disk, so a failure or a crash at any instant leaves info.dat with
-// either its old or its new contents. After success info.bak holds what info.dat held before.
+// CopyToBackup opens info.dat and gives back the Rewrite through which the one change is made:
+// DeleteRecord or ReplaceRecord reads info.dat once, checking on the way that it still matches
+// the index, and writes its lines into a new info.dat, without record k or with a new body for
+// it. Once the new file is complete and on disk, the old file becomes info.bak: a second name
+// of it, or a copy of its bytes where the file system has no hard links. Then the new file is
+// renamed over info.dat. Each is put in place by one rename, info.bak first, so a failure or a
+// crash at any instant leaves info.dat with either its old or its new contents, and info.bak
+// with the old info.dat or its own old contents. A Rewrite that makes neither change, or that
+// finds the file changed, leaves both files as they were. After success info.bak holds what
+// info.dat held before, byte for byte.
 //
 // The caller holds the folder's exclusive lock from CopyToBackup to the end of the change.
 
@@ -51,20 +54,21 @@ class [[nodiscard]] Rewrite {
   // after it, and closes both files. `body` must be of record k's kind. Text the file cannot
   // hold is refused with StorageRefused before anything is written.
   WriteOutcome ReplaceRecord(std::size_t k, const Record& body);
+  // Both throw IndexMismatch, with nothing changed, when info.dat does not hold check.count()
+  // records, record check.ordinal() does not have the label of the check, or there is no
+  // record k of body's kind.
 
  private:
   friend Rewrite CopyToBackup(ContactFiles& files, const IndexCheck& check);
-  Rewrite(ContactFiles& files, std::size_t count) : files_(&files), count_(count) {}
-  template <typename OnRecordK>
-  WriteOutcome WriteBack(std::size_t k, OnRecordK onRecordK);
+  Rewrite(ContactFiles& files, const IndexCheck& check) : files_(&files), check_(check) {}
+  WriteOutcome WriteBack(std::size_t k, const Record* body);  // no body: k is deleted
 
   ContactFiles* files_;
-  std::size_t count_;  // the records of the copy
+  IndexCheck check_;
 };
 
-// Copies info.dat to a new backup file and leaves it open until the change. Throws
-// IndexMismatch, with nothing written, when info.dat does not hold check.count() records or
-// record check.ordinal() does not have the label of the check.
+// Opens info.dat for the rewrite (files.bak reads it) and leaves it open until the change.
+// Throws FileError when it cannot be read.
 Rewrite CopyToBackup(ContactFiles& files, const IndexCheck& check);
 
 }  // namespace tolvane

@@ -292,6 +292,12 @@ int TextFile::Flush() {
   return err;
 }
 
+int TextFile::FinishReplace() {
+  if (mode_ != Mode::Replacing) return kNotOpenForOutput;
+  if (const int err = Flush()) return err;
+  return replace_.Finish();
+}
+
 int TextFile::CloseWriting() {
   switch (mode_) {
     case Mode::Writing: return Flush();

@@ -76,6 +76,9 @@ class TextFile {
   // Makes room for `bytes` more of output at once, for a large append whose size is known.
   void ReserveOutput(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
   int Close();
+  // For a replace: writes out what is buffered and flushes the new contents to disk without
+  // putting them in place yet; Close then only puts them in place.
+  int FinishReplace();
   // For failure paths: closes without writing out, and undoes what the open was for: an
   // append writes nothing, a replace removes its temporary file.
   void Abandon();
@@ -100,9 +103,10 @@ class TextFile {
   bool Writes() const {
     return mode_ == Mode::Writing || mode_ == Mode::Appending || mode_ == Mode::Replacing;
   }
-  // An append is written whole by Close; other output when the buffer is full.
+  // An append is written whole by Close; other output when the buffer is full. Large writes
+  // cost fewer calls and let the file system lay a rewritten file out in long runs.
   bool Flushes() const { return mode_ != Mode::Appending && out_.size() >= kWriteChunk; }
-  static constexpr std::size_t kWriteChunk = 64 * 1024;
+  static constexpr std::size_t kWriteChunk = 1024 * 1024;
   int Append(const char* data, std::size_t n);
   int SkipPendingLf();
   int Flush();

@@ -1,9 +1,9 @@
 // The rewrites against the model, for every ordinal k, each on a fresh copy of the input:
 // CopyToBackup then DeleteRecord(k) leaves exactly the model's lines without record k, one
 // record fewer; CopyToBackup then ReplaceRecord(k) with a new body of the record's kind keeps
-// the count and changes record k's body alone. Either way info.bak holds the input's lines
-// with CR LF, both handles are closed and no temporary file is left. A check that does not
-// match the file, or a body of another kind, writes nothing.
+// the count and changes record k's body alone. Either way info.bak holds the input byte for
+// byte, both handles are closed and no temporary file is left. A check that does not match
+// the file, or a body of another kind, writes nothing.
 
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ struct Input {
   std::string_view data;
   Lines lines;
   std::vector<ModelRecord> records;
-  std::string backup;  // what info.bak must hold after a rewrite
+  std::string backup;  // what info.bak must hold after a rewrite: the input
 };
 
 std::string Dat() { return ScratchPath("info.dat"); }
@@ -78,7 +78,7 @@ void RequireRewritten(const Input& in, const ContactFiles& files, const Lines& w
   const std::string dat = GetFile(Dat());
   if (dat != ModelBytes(want))
     Fail(where + ": info.dat holds " + Show(ModelLines(dat)) + "\n  the model " + Show(want));
-  if (GetFile(Bak()) != in.backup) Fail(where + ": info.bak is not the input's lines with CR LF");
+  if (GetFile(Bak()) != in.backup) Fail(where + ": info.bak is not the input");
   if (ModelRecords(want).size() != count) Fail(where + ": the model's own count is off");
   ContactFiles& again = ScratchFiles();
   ContactIndex index;
@@ -115,16 +115,11 @@ void Replace(const Input& in, const ContactIndex& index, std::size_t k) {
   RequireRewritten(in, files, want, in.records.size(), where);
 }
 
-// What a refused rewrite must leave: info.dat as it was, and info.bak absent or the copy.
-void RequireUntouched(const Input& in, const ContactFiles& files, bool copied, const std::string& where) {
+// What a refused rewrite must leave: info.dat as it was, and no info.bak.
+void RequireUntouched(const Input& in, const ContactFiles& files, const std::string& where) {
   RequireClosed(files, where);
   if (GetFile(Dat()) != in.data) Fail(where + ": info.dat was changed");
-  if (!copied) {
-    RequireEntries({"info.dat"}, where);
-  } else {
-    RequireEntries({"info.bak", "info.dat"}, where);
-    if (GetFile(Bak()) != in.backup) Fail(where + ": info.bak is not the input's lines with CR LF");
-  }
+  RequireEntries({"info.dat"}, where);
 }
 
 // CopyToBackup with a check that does not fit the file writes nothing.
@@ -133,12 +128,12 @@ void StaleCheck(const Input& in, const IndexCheck& check, const std::string& whe
   ContactFiles& files = ScratchFiles();
   bool refused = false;
   try {
-    (void)CopyToBackup(files, check);
+    CopyToBackup(files, check).DeleteRecord(check.ordinal());
   } catch (const IndexMismatch&) {
     refused = true;
   }
   if (!refused) Fail(where + ": CopyToBackup did not notice");
-  RequireUntouched(in, files, false, where);
+  RequireUntouched(in, files, where);
 }
 
 // ReplaceRecord with a body of another kind than record k's writes nothing.
@@ -156,13 +151,13 @@ void WrongKind(const Input& in, const ContactIndex& index, std::size_t k) {
     refused = true;
   }
   if (!refused) Fail(where + ": ReplaceRecord took it");
-  RequireUntouched(in, files, true, where);
+  RequireUntouched(in, files, where);
 }
 
 void Exercise(std::string_view data) {
   Input in{data, ModelLines(data), {}, {}};
   in.records = ModelRecords(in.lines);
-  in.backup = ModelBytes(in.lines);
+  in.backup = std::string(data);
   const std::size_t n = in.records.size();
 
   Fresh(in);

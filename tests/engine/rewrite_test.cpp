@@ -6,16 +6,18 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "contacts/file_error.h"
+#include "contacts/folder.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/rewrite.h"
 #include "contacts/storable.h"
+#include "index/contact_index.h"
+#include "index/load_index.h"
 #include "index/make_label.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -51,11 +53,19 @@ std::string ThreeRecords() {
 // A record's bytes after its marker line.
 std::string BodyBytes(const Record& r) { return RecordBytes(r).substr(5); }
 
-unsigned ModeOf(const std::string& path) {
+struct stat StatOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
+  return st;
 }
+unsigned ModeOf(const std::string& path) { return StatOf(path).st_mode & 07777; }
+
+// Whether the file system has hard links, or refuses them as one without does.
+struct Links {
+  const char* name;
+  int refusal;  // 0: links are made
+};
+const Links kLinks[] = {{"HardLinks", 0}, {"NoLinksEXDEV", EXDEV}, {"NoLinksEPERM", EPERM}};
 
 void ExpectClosed(const ContactFiles& files) {
   EXPECT_FALSE(files.dat.IsOpen());
@@ -70,7 +80,6 @@ struct RewriteCase {
   std::string label;  // of record k, as the index holds it
   Record body;        // for Replace
   std::string after;
-  std::optional<std::string> bak;  // when info.bak does not hold `before` exactly
 };
 
 std::vector<RewriteCase> RewriteCases() {
@@ -85,53 +94,70 @@ std::vector<RewriteCase> RewriteCases() {
   const std::string typed = Lines({"!\xFF" "3", "Old", "addr", "n1", "!\xFF" "typed", "n3"});
   const std::string split = Lines({"!\xFF" "typed", "n3"});
   return {
-      {"DeleteFirst", s + a + m, Op::Delete, 3, 1, sLabel, {}, a + m, {}},
-      {"DeleteMiddle", s + a + m, Op::Delete, 3, 2, "Acme", {}, s + m, {}},
-      {"DeleteLast", s + a + m, Op::Delete, 3, 3, "Manuals", {}, s + a, {}},
-      {"DeleteOnly", m, Op::Delete, 1, 1, "Manuals", {}, "", {}},
-      {"ReplaceFirst", s + a + m, Op::Replace, 3, 1, sLabel, jones, RecordBytes(jones) + a + m, {}},
+      {"DeleteFirst", s + a + m, Op::Delete, 3, 1, sLabel, {}, a + m},
+      {"DeleteMiddle", s + a + m, Op::Delete, 3, 2, "Acme", {}, s + m},
+      {"DeleteLast", s + a + m, Op::Delete, 3, 3, "Manuals", {}, s + a},
+      {"DeleteOnly", m, Op::Delete, 1, 1, "Manuals", {}, ""},
+      {"ReplaceFirst", s + a + m, Op::Replace, 3, 1, sLabel, jones, RecordBytes(jones) + a + m},
       {"ReplaceMiddle", s + a + m, Op::Replace, 3, 2, "Acme", widgets,
-       s + RecordBytes(widgets) + m, {}},
-      {"ReplaceLast", s + a + m, Op::Replace, 3, 3, "Manuals", wiki, s + a + RecordBytes(wiki), {}},
-      {"ReplaceOnly", m, Op::Replace, 1, 1, "Manuals", wiki, RecordBytes(wiki), {}},
+       s + RecordBytes(widgets) + m},
+      {"ReplaceLast", s + a + m, Op::Replace, 3, 3, "Manuals", wiki, s + a + RecordBytes(wiki)},
+      {"ReplaceOnly", m, Op::Replace, 1, 1, "Manuals", wiki, RecordBytes(wiki)},
       {"ReplaceKeepsExtraMarkerCharacters", Lines({"!\xFF" "3extra", "Old", "addr", "n"}) + s,
-       Op::Replace, 2, 1, "Old", wiki, "!\xFF" "3extra\r\n" + BodyBytes(wiki) + s, {}},
+       Op::Replace, 2, 1, "Old", wiki, "!\xFF" "3extra\r\n" + BodyBytes(wiki) + s},
       {"DeleteBeforeBareMarkerAtEnd", m + Lines({"!\xFF" "2"}), Op::Delete, 2, 1, "Manuals", {},
-       Lines({"!\xFF" "2"}), {}},
+       Lines({"!\xFF" "2"})},
       {"ReplaceBeforeBareMarkerWithoutLineEnd", m + "!\xFF" "2", Op::Replace, 2, 1, "Manuals", wiki,
-       RecordBytes(wiki) + "!\xFF" "2\r\n", m + "!\xFF" "2\r\n"},
-      {"DeleteRecordWithMarkerTypedInNotes", typed + m, Op::Delete, 3, 1, "Old", {}, split + m, {}},
+       RecordBytes(wiki) + "!\xFF" "2\r\n"},
+      {"DeleteRecordWithMarkerTypedInNotes", typed + m, Op::Delete, 3, 1, "Old", {}, split + m},
       {"ReplaceRecordWithMarkerTypedInNotes", typed + m, Op::Replace, 3, 1, "Old", wiki,
-       RecordBytes(wiki) + split + m, {}},
-      {"DeleteFirstLastLineWithoutLineEnd", s + mOpen, Op::Delete, 2, 1, sLabel, {}, m, s + m},
+       RecordBytes(wiki) + split + m},
+      {"DeleteFirstLastLineWithoutLineEnd", s + mOpen, Op::Delete, 2, 1, sLabel, {}, m},
       {"ReplaceLastLastLineWithoutLineEnd", s + mOpen, Op::Replace, 2, 2, "Manuals", wiki,
-       s + RecordBytes(wiki), s + m},
+       s + RecordBytes(wiki)},
       {"DeleteKeepsPreamble", Lines({"junk", "!x"}) + s + m, Op::Delete, 2, 1, sLabel, {},
-       Lines({"junk", "!x"}) + m, {}},
+       Lines({"junk", "!x"}) + m},
       {"ReplaceKeepsPreamble", Lines({"junk"}) + s + m, Op::Replace, 2, 2, "Manuals", wiki,
-       Lines({"junk"}) + s + RecordBytes(wiki), {}},
-      {"NothingAfterEndMarkIsCopied", s + "\x1A" + m, Op::Delete, 1, 1, sLabel, {}, "", s},
+       Lines({"junk"}) + s + RecordBytes(wiki)},
+      {"NothingAfterEndMarkIsCopied", s + "\x1A" + m, Op::Delete, 1, 1, sLabel, {}, ""},
   };
 }
 
-class Rewriting : public ::testing::TestWithParam<RewriteCase> {};
+class Rewriting : public ::testing::TestWithParam<std::tuple<RewriteCase, Links>> {};
 
+// info.bak holds the old file byte for byte: the old file itself where the file system has
+// hard links, else a copy with the old file's permission bits.
 TEST_P(Rewriting, GivesTheNewFileAndKeepsTheOldInTheBackup) {
-  const RewriteCase& c = GetParam();
+  const auto& [c, links] = GetParam();
   TempDir dir;
   dir.Write("info.dat", c.before);
   dir.Write("info.bak", kStaleBackup);
   std::filesystem::permissions(dir / "info.dat", std::filesystem::perms(0640));
+  const struct stat old = StatOf(dir / "info.dat");
   ContactFiles files(dir.path());
-  Rewrite(files, c.op, CheckOf(c.count, c.k, c.label), c.body);
+  const FaultRun run = RunFailingCall(0, 0, [&] {
+    Rewrite(files, c.op, CheckOf(c.count, c.k, c.label), c.body);
+  }, links.refusal);
+  ASSERT_FALSE(run.threw) << run.userText;
   EXPECT_EQ(dir.Read("info.dat"), c.after);
-  EXPECT_EQ(dir.Read("info.bak"), c.bak.value_or(c.before));
+  EXPECT_EQ(dir.Read("info.bak"), c.before);
   EXPECT_EQ(dir.Entries(), (Names{"info.bak", "info.dat"}));
   EXPECT_EQ(ModeOf(dir / "info.dat"), 0640u);
+  EXPECT_EQ(ModeOf(dir / "info.bak"), 0640u);
+  const struct stat bak = StatOf(dir / "info.bak");
+  EXPECT_EQ(bak.st_ino == old.st_ino, links.refusal == 0);
+  if (links.refusal == 0) EXPECT_EQ(bak.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+  EXPECT_NE(StatOf(dir / "info.dat").st_ino, old.st_ino);
+  EXPECT_TRUE(run.openFds.empty());
   ExpectClosed(files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, Rewriting, ::testing::ValuesIn(RewriteCases()), ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Records, Rewriting,
+    ::testing::Combine(::testing::ValuesIn(RewriteCases()), ::testing::ValuesIn(kLinks)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 TEST(Rewrite, SecondRewriteOverwritesTheBackup) {
   const std::string s = RecordBytes(SmithPerson()), m = RecordBytes(ManualsSite());
@@ -191,29 +217,26 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) == Op::Delete ? "_Delete" : "_Replace");
     });
 
-// The second step refuses its input, or is never made, after CopyToBackup: info.dat stays, no
-// temporary is left, and info.bak keeps its old bytes unless the copy was already in place.
+// The second step refuses its input, or is never made, after CopyToBackup: info.dat and
+// info.bak stay as they were and no temporary is left.
 struct RefusedStep {
   const char* name;
   std::function<void(tolvane::Rewrite&)> step;
-  bool backupKept;  // refused before the copy is put in place of the old info.bak
 };
 
 const RefusedStep kRefusedSteps[] = {
     {"ReplaceWithOtherKind",
      [](tolvane::Rewrite& r) {
        EXPECT_THROW(r.ReplaceRecord(2, MakeRecord(RecordKind::Person, {"Acme"})), IndexMismatch);
-     },
-     false},
+     }},
     {"ReplaceWithUnstorableBody",
      [](tolvane::Rewrite& r) {
        EXPECT_THROW(r.ReplaceRecord(2, MakeRecord(RecordKind::Company, {"Acme\r\nInc"})),
                     StorageRefused);
-     },
-     true},
+     }},
     {"DeleteBeyondTheFile",
-     [](tolvane::Rewrite& r) { EXPECT_THROW(r.DeleteRecord(5), IndexMismatch); }, false},
-    {"NeitherChangeMade", [](tolvane::Rewrite&) {}, true},
+     [](tolvane::Rewrite& r) { EXPECT_THROW(r.DeleteRecord(5), IndexMismatch); }},
+    {"NeitherChangeMade", [](tolvane::Rewrite&) {}},
 };
 
 class Refused : public ::testing::TestWithParam<RefusedStep> {};
@@ -229,7 +252,7 @@ TEST_P(Refused, LeavesInfoDatAsItWas) {
     GetParam().step(rewrite);
   });
   EXPECT_EQ(dir.Read("info.dat"), before);
-  EXPECT_EQ(dir.Read("info.bak"), GetParam().backupKept ? kStaleBackup : before);
+  EXPECT_EQ(dir.Read("info.bak"), kStaleBackup);
   EXPECT_EQ(dir.Entries(), (Names{"info.bak", "info.dat"}));
   EXPECT_TRUE(run.openFds.empty());
   ExpectClosed(files);
@@ -272,27 +295,30 @@ TEST(Rewrite, SymbolicLinkKeptAndItsTargetRewritten) {
   std::filesystem::create_directory(dir / "data");
   dir.Write("data/real.dat", s + m);
   std::filesystem::create_symlink("data/real.dat", dir / "info.dat");
+  const ino_t old = StatOf(dir / "data/real.dat").st_ino;
   ContactFiles files(dir.path());
   Rewrite(files, Op::Delete, CheckOf(2, 1, "Smith, John  (Jo)"), {});
   EXPECT_EQ(std::filesystem::read_symlink(dir / "info.dat"), "data/real.dat");
   EXPECT_EQ(dir.Read("data/real.dat"), m);
   EXPECT_EQ(dir.Read("info.bak"), s + m);
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "info.bak"));
+  EXPECT_EQ(StatOf(dir / "info.bak").st_ino, old);  // the old target itself, not the link
   EXPECT_EQ(dir.Entries(), (Names{"data", "info.bak", "info.dat"}));
   EXPECT_TRUE(TempFilesUnder(dir.path()).empty());
 }
 
 // Failing every call in turn. Until info.dat's new contents are renamed into place it keeps
 // its old bytes; from then on it holds the new ones. info.bak likewise: its old bytes until
-// the copy is renamed into place, then the whole of the old info.dat.
+// the old info.dat is renamed into place as info.bak, then the whole of the old info.dat. A
+// failed link is no failure: the backup is copied instead.
 enum class Layout { Regular, Link };
 void PrintTo(Layout l, std::ostream* os) { *os << (l == Layout::Link ? "Link" : "Regular"); }
 
 class RewriteFaults
-    : public ::testing::TestWithParam<std::tuple<Op, InjectedError, Layout>> {};
+    : public ::testing::TestWithParam<std::tuple<Op, InjectedError, Layout, Links>> {};
 
 TEST_P(RewriteFaults, EveryFailedCallLeavesOldOrNewAndNothingBehind) {
-  const auto& [op, error, layout] = GetParam();
+  const auto& [op, error, layout, links] = GetParam();
   const std::string before = ThreeRecords();
   const Record body = MakeRecord(RecordKind::Company, {"Widgets"}, "w");
   const std::string after = RecordBytes(SmithPerson()) +
@@ -317,13 +343,15 @@ TEST_P(RewriteFaults, EveryFailedCallLeavesOldOrNewAndNothingBehind) {
     std::filesystem::permissions(dir / data, std::filesystem::perms(0640));
     ContactFiles files(dir.path());
     Outcome o;
-    o.run = RunFailingCall(n, err, [&] { o.written = Rewrite(files, op, check, body); });
+    o.run = RunFailingCall(n, err, [&] { o.written = Rewrite(files, op, check, body); },
+                           links.refusal);
     o.dat = dir.Read(data);
     o.bak = dir.Read("info.bak");
     ExpectClosed(files);
     EXPECT_TRUE(o.run.openFds.empty());
     EXPECT_TRUE(TempFilesUnder(dir.path()).empty());
     EXPECT_EQ(ModeOf(dir / data), 0640u);
+    if (o.bak == before) EXPECT_EQ(ModeOf(dir / "info.bak"), 0640u);
     if (layout == Layout::Link) {
       std::error_code ec;  // an empty path when info.dat is no longer a link
       EXPECT_EQ(std::filesystem::read_symlink(dir / "info.dat", ec), "data/real.dat");
@@ -336,9 +364,12 @@ TEST_P(RewriteFaults, EveryFailedCallLeavesOldOrNewAndNothingBehind) {
   ASSERT_EQ(clean.dat, after);
   ASSERT_EQ(clean.bak, before);
   const auto& log = clean.run.log;
+  ASSERT_EQ(std::count(log.begin(), log.end(), "Link"), 1);
   ASSERT_EQ(std::count(log.begin(), log.end(), "Rename"), 2);
   const long bakInPlace = std::find(log.begin(), log.end(), "Rename") - log.begin() + 1;
   const long datInPlace = log.rend() - std::find(log.rbegin(), log.rend(), "Rename");
+  // The new file is on disk before the old one becomes the backup.
+  EXPECT_LT(std::find(log.begin(), log.end(), "Sync") - log.begin() + 1, bakInPlace);
 
   for (long n = 1; n <= clean.run.calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + ": " + log[n - 1]);
@@ -347,6 +378,8 @@ TEST_P(RewriteFaults, EveryFailedCallLeavesOldOrNewAndNothingBehind) {
     if (o.run.threw) {
       EXPECT_EQ(o.run.code, -error.err);
       EXPECT_EQ(o.run.userText, error.userText);
+    } else if (log[n - 1] == "Link") {
+      EXPECT_EQ(o.written.flushError, 0);  // copied instead: nothing to tell
     } else {
       // The new info.dat is in place: only making that lasting failed, and is told as such.
       EXPECT_GT(n, datInPlace);
@@ -362,12 +395,88 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, RewriteFaults,
     ::testing::Combine(::testing::Values(Op::Delete, Op::Replace),
                        ::testing::ValuesIn(kInjectedErrors),
-                       ::testing::Values(Layout::Regular, Layout::Link)),
+                       ::testing::Values(Layout::Regular, Layout::Link),
+                       ::testing::ValuesIn(kLinks)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param) == Op::Delete ? "Delete_" : "Replace_") +
              std::get<1>(info.param).name +
-             (std::get<2>(info.param) == Layout::Link ? "_Link" : "_Regular");
+             (std::get<2>(info.param) == Layout::Link ? "_Link_" : "_Regular_") +
+             std::get<3>(info.param).name;
     });
+
+// A rewrite cut short between its two renames leaves info.bak a second name of info.dat. The
+// next one keeps it as the backup, as it is, and leaves no temporary name: a rename of one
+// name of a file over another does nothing. Every call failed in turn leaves old or new.
+TEST(Rewrite, BackupThatIsAlreadyTheFileStaysAndNoTemporaryIsLeft) {
+  const std::string before = ThreeRecords();
+  const std::string after = RecordBytes(SmithPerson()) + RecordBytes(ManualsSite());
+  auto attempt = [&](long n) {
+    TempDir dir;
+    dir.Write("info.dat", before);
+    std::filesystem::create_hard_link(dir / "info.dat", dir / "info.bak");
+    ContactFiles files(dir.path());
+    const FaultRun run = RunFailingCall(n, EIO, [&] {
+      Rewrite(files, Op::Delete, CheckOf(3, 2, "Acme"), {});
+    });
+    EXPECT_EQ(dir.Read("info.dat"), run.threw ? before : after);
+    EXPECT_EQ(dir.Read("info.bak"), before);
+    EXPECT_EQ(dir.Entries(), (Names{"info.bak", "info.dat"}));
+    EXPECT_TRUE(run.openFds.empty());
+    return run;
+  };
+  const FaultRun clean = attempt(0);
+  ASSERT_FALSE(clean.threw);
+  EXPECT_EQ(std::count(clean.log.begin(), clean.log.end(), "Link"), 0);
+  for (long n = 1; n <= clean.calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + ": " + clean.log[n - 1]);
+    attempt(n);
+  }
+}
+
+// Killed between the link and its rename, a rewrite leaves a second name of info.dat under a
+// temporary name: the start-up removes the name, and only the name.
+TEST(Rewrite, SecondNameLeftByAKillIsRemovedAtStartUp) {
+  TempDir dir;
+  dir.Write("info.dat", ThreeRecords());
+  std::filesystem::create_hard_link(dir / "info.dat", dir / "info.bak.tmp-0123456789abcdef");
+  ContactFiles files(dir.path());
+  ContactIndex index;
+  LoadIndex(files, index);
+  EXPECT_EQ(index.LabelCount(), 3u);
+  EXPECT_EQ(dir.Entries(), Names{"info.dat"});
+  EXPECT_EQ(dir.Read("info.dat"), ThreeRecords());
+  EXPECT_EQ(std::filesystem::hard_link_count(dir / "info.dat"), 1u);
+}
+
+// A file that no longer matches the index, with every call failed in turn: the refusal writes
+// nothing, whatever fails on the way. Only a failed removal of the new file's temporary leaves
+// it, and the start-up's clean-up removes it.
+TEST(Rewrite, RefusalWithEveryCallFailedWritesNothing) {
+  const std::string before = ThreeRecords();
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    TempDir dir;
+    dir.Write("info.dat", before);
+    dir.Write("info.bak", kStaleBackup);
+    ContactFiles files(dir.path());
+    bool mismatch = false;
+    const FaultRun run = RunFailingCall(n, EIO, [&] {
+      try {
+        Rewrite(files, Op::Delete, CheckOf(3, 2, "Acme Inc"), {});
+      } catch (const IndexMismatch&) {
+        mismatch = true;
+      }
+    });
+    if (run.failedCall.empty()) break;  // past the last call
+    EXPECT_NE(mismatch, run.threw);
+    EXPECT_EQ(dir.Read("info.dat"), before);
+    EXPECT_EQ(dir.Read("info.bak"), kStaleBackup);
+    EXPECT_TRUE(run.openFds.empty());
+    EXPECT_EQ(TempFilesUnder(dir.path()).size(), run.failedCall == "Unlink" ? 1u : 0u);
+    RemoveLeftoverTemps(dir.path());
+    EXPECT_EQ(dir.Entries(), (Names{"info.bak", "info.dat"}));
+  }
+}
 
 }  // namespace
 }  // namespace tolvane

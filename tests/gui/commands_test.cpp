@@ -781,11 +781,13 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
                         std::string_view(command.name) == "Edit";
     // The lock file's open for writing (call 1) or its look at what it opened (call 2).
     const bool readOnlyLock = reader && n <= 2 && error.err == EACCES;
-    if (unlock || readOnlyLock) {
+    if (unlock || readOnlyLock || good.log[n - 1] == "Link") {
       // Letting go of the lock always works; a reader that may not write the lock file locks
-      // it for reading. The command ends as it does without faults.
+      // it for reading; a backup that cannot be a second name of info.dat is copied. The
+      // command ends as it does without faults.
       EXPECT_FALSE(bad.box.shown) << bad.box.text.toStdString();
       EXPECT_EQ(bad.dat, good.dat);
+      EXPECT_EQ(bad.bak, good.bak);
       EXPECT_EQ(bad.rows, good.rows);
       continue;
     }
@@ -801,7 +803,7 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
     const std::string& before = GetParam().fixture->bytes;
     ExpectErrorBox(bad.box, QString::fromLatin1(error.userText));
     EXPECT_EQ(bad.dat, n > lastRename ? good.dat : before);
-    // info.bak: the old backup, or the copy of info.dat (as its lines read) once it is in place.
+    // info.bak: the old backup, or the old info.dat once it is in place.
     if (n <= firstRename) EXPECT_EQ(bad.bak, kOldBackup);
     else EXPECT_EQ(bad.bak, good.bak);
     EXPECT_EQ(bad.rows, loadedRows);
@@ -1028,7 +1030,7 @@ TEST_F(CommandStartUp, LoadFailureIsShownAndTheRecordsReadBeforeItAreListed) {
     ASSERT_EQ(Rows(), (QStringList{"Alpha", "Beta", "Gamma"}));
     int reads = 0;
     for (std::size_t i = 0; i < dry.log().size() && !secondRead; ++i)
-      if (dry.log()[i] == "Read" && ++reads == 2) secondRead = static_cast<long>(i + 1);
+      if (dry.log()[i] == "ReadAt" && ++reads == 2) secondRead = static_cast<long>(i + 1);
     form.reset();
   }
   ASSERT_GT(secondRead, 0);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
     failOpenOf_ = "/" + std::move(name);
     err_ = err;
   }
+  // Every Link fails with `err`, as on a file system without hard links; 0 lets them through.
+  void RefuseLinks(int err) { refuseLinks_ = err; }
   long calls() const { return calls_; }
   bool failed() const { return failed_; }
   const std::string& failedCall() const { return failedName_; }
@@ -68,6 +71,14 @@ class FaultyFileSystem : public ForwardingFileSystem {
   long Read(int fd, void* buf, std::size_t n) override {
     return Fail("Read", fds_[fd]) ? -err_ : real().Read(fd, buf, n);
   }
+  // The load reads from several threads at once: its calls are counted one at a time.
+  long ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset) override {
+    {
+      const std::lock_guard<std::mutex> hold(readAtMutex_);
+      if (Fail("ReadAt", fds_[fd])) return -err_;
+    }
+    return real().ReadAt(fd, buf, n, offset);
+  }
   long Write(int fd, const void* buf, std::size_t n) override {
     return Fail("Write", fds_[fd]) ? -err_ : real().Write(fd, buf, n);
   }
@@ -96,7 +107,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
     return Fail("Rename", from) ? -err_ : real().Rename(from, to);
   }
   int Link(const std::string& from, const std::string& to) override {
-    return Fail("Link", from) ? -err_ : real().Link(from, to);
+    if (Fail("Link", from)) return -err_;
+    return refuseLinks_ ? -refuseLinks_ : real().Link(from, to);
   }
   int Unlink(const std::string& path) override {
     return Fail("Unlink", path) ? -err_ : real().Unlink(path);
@@ -130,12 +142,14 @@ class FaultyFileSystem : public ForwardingFileSystem {
 
   long calls_ = 0, failAt_ = 0;
   int err_ = EIO;
+  int refuseLinks_ = 0;
   bool failed_ = false;
   std::string failedName_;
   std::string failOpenOf_;
   std::vector<int> open_;
   std::vector<std::string> log_, targets_;
   std::map<int, std::string> fds_;
+  std::mutex readAtMutex_;
 };
 
 // Puts a file system in place for the lifetime of the object.

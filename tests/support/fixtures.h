@@ -103,12 +103,14 @@ struct FaultRun {
   std::vector<std::string> log;
 };
 
-// Runs `work` with call `n` (1-based; 0 for none) failing with `err`. A FileError is caught and
-// described; any other exception goes on to the test.
+// Runs `work` with call `n` (1-based; 0 for none) failing with `err`, and every Link with
+// `refuseLinks` unless it is 0. A FileError is caught and described; any other exception goes
+// on to the test.
 template <typename Work>
-FaultRun RunFailingCall(long n, int err, Work&& work) {
+FaultRun RunFailingCall(long n, int err, Work&& work, int refuseLinks = 0) {
   FaultyFileSystem fs;
   fs.FailCall(n, err);
+  fs.RefuseLinks(refuseLinks);
   FaultRun run;
   {
     ScopedFileSystem scope(&fs);
