@@ -8,24 +8,30 @@
 #include "app/messages.h"
 #include "commands/fonts.h"
 #include "commands/pictures.h"
+#include "index/messages.h"
 
 namespace tolvane {
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+  return DeliverOrShowError([&] { return QApplication::notify(receiver, event); }, activeWindow());
+}
+
+bool DeliverOrShowError(const std::function<bool()>& deliver, QWidget* owner) {
+  // Nothing was loaded again here: the commands do that themselves for what they catch.
   try {
-    return QApplication::notify(receiver, event);
+    return deliver();
   } catch (const std::bad_alloc&) {
-    ShowErrorBox(activeWindow(), OutOfMemoryText());
+    ShowErrorBox(owner, OutOfMemoryText(false));
   } catch (const std::exception& error) {
-    ShowErrorBox(activeWindow(), UnexpectedErrorText(error.what()));
+    ShowErrorBox(owner, UnexpectedErrorText(error.what(), false));
   } catch (...) {
-    ShowErrorBox(activeWindow(), UnexpectedErrorText("unknown error"));
+    ShowErrorBox(owner, UnexpectedErrorText("unknown error", false));
   }
   return false;
 }
 
 void SetUpApplication(QApplication& app) {
-  app.setApplicationName(QStringLiteral("Tolvane"));
+  app.setApplicationName(QString::fromLatin1(kProgramName));
   // Window managers match the windows to the installed desktop entry by this name.
   app.setDesktopFileName(QStringLiteral("org.example.Tolvane"));
   QIcon icon;

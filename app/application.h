@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 namespace tolvane {
 
@@ -11,6 +12,10 @@ class Application : public QApplication {
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Runs `deliver` (an event's delivery) and gives what it returns; an exception it lets escape
+// is shown in the error box over `owner` instead, and gives false.
+bool DeliverOrShowError(const std::function<bool()>& deliver, QWidget* owner);
 
 // What the program sets before any window exists: its title, icon and fonts.
 void SetUpApplication(QApplication& app);

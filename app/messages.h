@@ -10,8 +10,9 @@ namespace tolvane {
 
 QString ChangedOutsideText(bool changing = true);  // false for View, which only reads
 QString FolderBusyText();
-QString OutOfMemoryText();
-QString UnexpectedErrorText(const char* what);
+// `reloaded`: the list was loaded again after the failure, and the text says so.
+QString OutOfMemoryText(bool reloaded = true);
+QString UnexpectedErrorText(const char* what, bool reloaded = true);
 QString NoticeText(const Notice& notice);
 
 }  // namespace tolvane

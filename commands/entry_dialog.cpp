@@ -1,35 +1,38 @@
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "commands/ansi_text.h"
 #include "commands/entry_dialogs.h"
+#include "commands/message_box.h"
 #include "contacts/storable.h"
 
 namespace tolvane {
 namespace {
 
-constexpr FontSpec kLabelFont{Face::SansSerif, 16};
-constexpr FontSpec kButtonFont{Face::SansSerif, 19};
+// The names of the controls that hold a record of `kind`: its fields in file order, the notes.
+std::vector<const char*> FieldNames(RecordKind kind) {
+  const auto fields = Kind(kind).fields;
+  std::vector<const char*> names(fields.begin(), fields.end());
+  names.push_back(kNotesName);
+  return names;
+}
 
-bool IsNotes(const FieldSpec& field) { return std::string_view(field.field) == "notes1"; }
-
-std::vector<ControlSpec> ControlsOf(const EntryLayout& layout) {
-  std::vector<ControlSpec> controls;
-  controls.push_back({ControlType::Bevel, "Bevel1", 8, 8, 593, layout.bevelHeight});
-  for (const FieldSpec& f : layout.fields) {
-    if (f.labelName)
-      controls.push_back({ControlType::Label, f.labelName, f.labelLeft, f.labelTop, 0, 20, f.label, kLabelFont});
-    controls.push_back({IsNotes(f) ? ControlType::Memo : ControlType::Edit, f.field, f.left, f.top,
-                        f.width, f.height});
-  }
-  controls.push_back({ControlType::Button, "SpeedButton1", 96, layout.buttonsTop, 145, 41, "Ok",
-                      kButtonFont, Glyph::Ok});
-  controls.push_back({ControlType::Button, "SpeedButton2", 368, layout.buttonsTop, 145, 41,
-                      "Cancel", kButtonFont, Glyph::Cancel});
+// `controls`, once its edits are known to come in the order of `kind`'s fields: that order is
+// the tab order, and the record's.
+std::span<const ControlSpec> InKindOrder(RecordKind kind, std::span<const ControlSpec> controls) {
+  std::vector<std::string_view> edits;
+  for (const ControlSpec& spec : controls)
+    if (spec.type == ControlType::Edit || spec.type == ControlType::Memo) edits.emplace_back(spec.name);
+  const std::vector<const char*> fields = FieldNames(kind);
+  if (!std::equal(edits.begin(), edits.end(), fields.begin(), fields.end(),
+                  [](std::string_view a, std::string_view b) { return a == b; }))
+    throw std::logic_error("an entry dialog's fields are not those of its kind, in their order");
   return controls;
 }
 
@@ -47,11 +50,12 @@ QString WhyNot(Unstorable why) {
 
 }  // namespace
 
-EntryDialog::EntryDialog(QWidget* owner, RecordKind kind, const EntryLayout& layout)
-    : ModalForm(owner, layout.form, ControlsOf(layout)), kind_(kind), fields_(layout.fields) {
+EntryDialog::EntryDialog(QWidget* owner, RecordKind kind, const FormSpec& form,
+                         std::span<const ControlSpec> controls)
+    : ModalForm(owner, form, InKindOrder(kind, controls)), kind_(kind) {
   OnClick("SpeedButton1", &EntryDialog::SpeedButton1Click);
   OnClick("SpeedButton2", &EntryDialog::SpeedButton2Click);
-  Control<QPlainTextEdit>(this, "notes1")->installEventFilter(this);
+  Control<QPlainTextEdit>(this, kNotesName)->installEventFilter(this);
 }
 
 bool EntryDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -69,13 +73,11 @@ bool EntryDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EntryDialog::SetRecord(const Record& record) {
-  std::size_t i = 0;
-  for (const FieldSpec& f : fields_) {
-    if (IsNotes(f))
-      Control<QPlainTextEdit>(this, f.field)->setPlainText(NotesToMemo(record.notes));
-    else
-      Control<QLineEdit>(this, f.field)->setText(FromAnsi(record.fields.at(i++)));
-  }
+  const auto fields = Kind(kind_).fields;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    Control<QLineEdit>(this, fields[i])->setText(FromAnsi(record.fields.at(i)));
+  Control<QPlainTextEdit>(this, kNotesName)->setPlainText(NotesToMemo(record.notes));
+  Control<QLineEdit>(this, fields[0])->selectAll();  // the field that has the focus first
 }
 
 void EntryDialog::SpeedButton1Click() {
@@ -86,38 +88,41 @@ void EntryDialog::SpeedButton2Click() { reject(); }
 
 bool EntryDialog::Collect() {
   Record record{kind_, {}, {}};
-  for (const FieldSpec& f : fields_) {
+  const std::vector<const char*> names = FieldNames(kind_);
+  for (const char* name : names) {
+    const bool isNotes = name == names.back();
     qsizetype bad = 0;
     QString text;
     std::optional<std::string> bytes;
-    if (IsNotes(f)) {
-      text = Control<QPlainTextEdit>(this, f.field)->document()->toRawText();
+    if (isNotes) {
+      text = Control<QPlainTextEdit>(this, name)->document()->toRawText();
       bytes = MemoToNotes(text, &bad);
     } else {
-      text = Control<QLineEdit>(this, f.field)->text();
+      text = Control<QLineEdit>(this, name)->text();
       bytes = ToAnsi(text, &bad);
     }
     if (!bytes) {
-      Refuse(f, QStringLiteral("it holds the character \"%1\", which the contact file's character "
-                               "set (Windows-1252) does not have")
-                    .arg(text.mid(bad, text[bad].isHighSurrogate() ? 2 : 1)));
+      Refuse(name, QStringLiteral("it holds the character \"%1\", which the contact file's "
+                                         "character set (Windows-1252) does not have")
+                              .arg(text.mid(bad, text[bad].isHighSurrogate() ? 2 : 1)));
       return false;
     }
-    (IsNotes(f) ? record.notes : record.fields.emplace_back()) = std::move(*bytes);
+    (isNotes ? record.notes : record.fields.emplace_back()) = std::move(*bytes);
   }
   if (const auto problem = CheckStorable(record)) {
-    Refuse(fields_[problem->field], WhyNot(problem->why));
+    Refuse(names.at(problem->field), WhyNot(problem->why));
     return false;
   }
   record_ = std::move(record);
   return true;
 }
 
-void EntryDialog::Refuse(const FieldSpec& field, const QString& what) {
-  QMessageBox::warning(this, QStringLiteral("Tolvane"),
-                       QStringLiteral("The text of \"%1\" cannot be stored: %2.")
-                           .arg(QString::fromLatin1(field.label), what));
-  Control<QWidget>(this, field.field)->setFocus();
+void EntryDialog::Refuse(const char* name, const QString& what) {
+  auto* control = Control<QWidget>(this, name);
+  // The field's label, as a screen reader names the field.
+  ShowMessageBox(this, QMessageBox::Warning,
+                 QStringLiteral("The text of \"%1\" cannot be stored: %2.").arg(control->accessibleName(), what));
+  control->setFocus();
 }
 
 }  // namespace tolvane

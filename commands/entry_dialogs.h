@@ -10,27 +10,12 @@
 
 namespace tolvane {
 
-// Where one field goes: its edit (or memo) and the label in front of it.
-struct FieldSpec {
-  const char* field;  // the record field, also the control's object name
-  int left, top, width, height;
-  const char* label;      // the field's label text, also used in messages
-  const char* labelName;  // nullptr when the field shares the label of the one before it
-  int labelLeft, labelTop;
-};
-
-struct EntryLayout {
-  FormSpec form;
-  int bevelHeight;
-  int buttonsTop;
-  std::span<const FieldSpec> fields;  // in file order, the notes last
-};
-
 class EntryDialog : public ModalForm {
   Q_OBJECT
  public:
   RecordKind kind() const { return kind_; }
-  // Fills every field and the notes memo from `record`.
+  // Fills every field and the notes memo from `record`; the first field's text is selected, as
+  // Tab selects that of a field it enters.
   void SetRecord(const Record& record);
   // What the dialog held when Ok closed it.
   const Record& record() const { return record_; }
@@ -40,15 +25,18 @@ class EntryDialog : public ModalForm {
   void SpeedButton2Click();  // Cancel
 
  protected:
-  EntryDialog(QWidget* owner, RecordKind kind, const EntryLayout& layout);
+  // `controls` is the whole window: among its controls an edit for each of the kind's fields,
+  // in the kind's order, then the notes memo; other orders are refused with std::logic_error.
+  EntryDialog(QWidget* owner, RecordKind kind, const FormSpec& form,
+              std::span<const ControlSpec> controls);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool Collect();
-  void Refuse(const FieldSpec& field, const QString& what);
+  // Tells why the text of the control `name` cannot be stored, and gives it the focus.
+  void Refuse(const char* name, const QString& what);
 
   RecordKind kind_;
-  std::span<const FieldSpec> fields_;
   Record record_;
 };
 

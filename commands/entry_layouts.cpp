@@ -1,71 +1,91 @@
-// The layouts of the three entry dialogs, in pixels of the client area.
+// The layouts of the three entry dialogs, in pixels of the client area: each window whole in
+// its one table. The fields come in their kind's order (the tab order); each edit is named by
+// the label made before it.
 #include "commands/entry_dialogs.h"
 
 namespace tolvane {
 namespace {
 
+constexpr FontSpec kFormFont{Face::SansSerif, 11};
+constexpr FontSpec kLabelFont{Face::SansSerif, 16};
+constexpr FontSpec kButtonFont{Face::SansSerif, 19};
 constexpr const char* kNotesLabel = "Description/Comments/Notes:";
 
-constexpr FieldSpec kPersonFields[] = {
-    {"lastname1", 104, 16, 193, 21, "Last Name:", "Label1", 16, 16},
-    {"firstname1", 400, 16, 193, 21, "First Name:", "Label2", 312, 16},
-    {"nick1", 112, 40, 73, 21, "Nick Names:", "Label3", 16, 40},
-    {"nick2", 192, 40, 73, 21, "Nick Names:", nullptr, 0, 0},
-    {"nick3", 272, 40, 73, 21, "Nick Names:", nullptr, 0, 0},
-    {"dob1", 464, 40, 129, 21, "Date Of Birth:", "Label5", 360, 40},
-    {"address1", 88, 64, 369, 21, "Address:", "Label4", 16, 64},
-    {"apt1", 528, 64, 65, 21, "Apt. #:", "aptnum1", 472, 64},
-    {"city1", 56, 88, 105, 21, "City:", "Label6", 16, 88},
-    {"state1", 288, 88, 105, 21, "State/Province:", "Label7", 176, 88},
-    {"country1", 472, 88, 121, 21, "Country", "Label8", 408, 88},
-    {"zip1", 136, 112, 121, 21, "Zip/Postal Code", "Label17", 16, 112},
-    {"phone1", 424, 112, 169, 21, "Phone #:", "Label13", 352, 112},
-    {"phone2", 160, 136, 169, 21, "Alternate Phone #:", "Label14", 16, 136},
-    {"fax1", 424, 136, 169, 21, "Fax #:", "Label15", 368, 136},
-    {"title1", 88, 160, 137, 21, "Job Title:", "Label10", 16, 160},
-    {"company1", 320, 160, 273, 21, "Company:", "Label9", 240, 160},
-    {"email1", 136, 184, 457, 21, "E-Mail Address:", "Label11", 16, 184},
-    {"ws1", 96, 208, 497, 21, "Web Site:", "Label12", 16, 208},
-    {"notes1", 16, 256, 577, 81, kNotesLabel, "Label16", 16, 232},
+constexpr ControlSpec Label(const char* name, int left, int top, const char* text) {
+  return {ControlType::Label, name, left, top, 0, 20, text, kLabelFont};
+}
+constexpr ControlSpec Edit(const char* field, int left, int top, int width) {
+  return {ControlType::Edit, field, left, top, width, 21};
+}
+constexpr ControlSpec Bevel(int height) { return {ControlType::Bevel, "Bevel1", 8, 8, 593, height}; }
+constexpr ControlSpec Notes(int top) { return {ControlType::Memo, kNotesName, 16, top, 577, 81}; }
+constexpr ControlSpec Ok(int top) {
+  return {ControlType::Button, "SpeedButton1", 96, top, 145, 41, "Ok", kButtonFont, Glyph::Ok};
+}
+constexpr ControlSpec Cancel(int top) {
+  return {ControlType::Button, "SpeedButton2", 368, top, 145, 41, "Cancel", kButtonFont, Glyph::Cancel};
+}
+
+constexpr ControlSpec kPerson[] = {
+    Bevel(337),
+    Label("Label1", 16, 16, "Last Name:"),           Edit("lastname1", 104, 16, 193),
+    Label("Label2", 312, 16, "First Name:"),         Edit("firstname1", 400, 16, 193),
+    Label("Label3", 16, 40, "Nick Names:"),          Edit("nick1", 112, 40, 73),
+    Edit("nick2", 192, 40, 73),                      Edit("nick3", 272, 40, 73),
+    Label("Label5", 360, 40, "Date Of Birth:"),      Edit("dob1", 464, 40, 129),
+    Label("Label4", 16, 64, "Address:"),             Edit("address1", 88, 64, 369),
+    Label("aptnum1", 472, 64, "Apt. #:"),            Edit("apt1", 528, 64, 65),
+    Label("Label6", 16, 88, "City:"),                Edit("city1", 56, 88, 105),
+    Label("Label7", 176, 88, "State/Province:"),     Edit("state1", 288, 88, 105),
+    Label("Label8", 408, 88, "Country"),             Edit("country1", 472, 88, 121),
+    Label("Label17", 16, 112, "Zip/Postal Code"),    Edit("zip1", 136, 112, 121),
+    Label("Label13", 352, 112, "Phone #:"),          Edit("phone1", 424, 112, 169),
+    Label("Label14", 16, 136, "Alternate Phone #:"), Edit("phone2", 160, 136, 169),
+    Label("Label15", 368, 136, "Fax #:"),            Edit("fax1", 424, 136, 169),
+    Label("Label10", 16, 160, "Job Title:"),         Edit("title1", 88, 160, 137),
+    Label("Label9", 240, 160, "Company:"),           Edit("company1", 320, 160, 273),
+    Label("Label11", 16, 184, "E-Mail Address:"),    Edit("email1", 136, 184, 457),
+    Label("Label12", 16, 208, "Web Site:"),          Edit("ws1", 96, 208, 497),
+    Label("Label16", 16, 232, kNotesLabel),          Notes(256),
+    Ok(352),                                         Cancel(352),
 };
 
-constexpr FieldSpec kCompanyFields[] = {
-    {"Name1", 72, 16, 521, 21, "Name:", "Label1", 16, 16},
-    {"address1", 88, 40, 369, 21, "Address:", "Label2", 16, 40},
-    {"apt1", 528, 40, 65, 21, "Apt. #:", "aptnum1", 472, 40},
-    {"city1", 56, 64, 105, 21, "City:", "Label6", 16, 64},
-    {"state1", 288, 64, 105, 21, "State/Province:", "Label7", 176, 64},
-    {"country1", 472, 64, 121, 21, "Country", "Label8", 408, 64},
-    {"zip1", 136, 88, 121, 21, "Zip/Postal Code", "Label17", 16, 88},
-    {"phone1", 424, 88, 169, 21, "Phone #:", "Label13", 352, 88},
-    {"phone2", 160, 112, 169, 21, "Alternate Phone #:", "Label14", 16, 112},
-    {"fax1", 424, 112, 169, 21, "Fax #:", "Label15", 376, 112},
-    {"email1", 136, 136, 457, 21, "E-Mail Address:", "Label11", 16, 136},
-    {"ws1", 96, 160, 497, 21, "Web Site:", "Label12", 16, 160},
-    {"notes1", 16, 208, 577, 81, kNotesLabel, "Label16", 16, 184},
+constexpr ControlSpec kCompany[] = {
+    Bevel(289),
+    Label("Label1", 16, 16, "Name:"),                Edit("Name1", 72, 16, 521),
+    Label("Label2", 16, 40, "Address:"),             Edit("address1", 88, 40, 369),
+    Label("aptnum1", 472, 40, "Apt. #:"),            Edit("apt1", 528, 40, 65),
+    Label("Label6", 16, 64, "City:"),                Edit("city1", 56, 64, 105),
+    Label("Label7", 176, 64, "State/Province:"),     Edit("state1", 288, 64, 105),
+    Label("Label8", 408, 64, "Country"),             Edit("country1", 472, 64, 121),
+    Label("Label17", 16, 88, "Zip/Postal Code"),     Edit("zip1", 136, 88, 121),
+    Label("Label13", 352, 88, "Phone #:"),           Edit("phone1", 424, 88, 169),
+    Label("Label14", 16, 112, "Alternate Phone #:"), Edit("phone2", 160, 112, 169),
+    Label("Label15", 376, 112, "Fax #:"),            Edit("fax1", 424, 112, 169),
+    Label("Label11", 16, 136, "E-Mail Address:"),    Edit("email1", 136, 136, 457),
+    Label("Label12", 16, 160, "Web Site:"),          Edit("ws1", 96, 160, 497),
+    Label("Label16", 16, 184, kNotesLabel),          Notes(208),
+    Ok(305),                                         Cancel(305),
 };
 
-constexpr FieldSpec kSiteFields[] = {
-    {"Name1", 104, 16, 489, 21, "Name/Title:", "Label1", 16, 16},
-    {"Address1", 88, 40, 505, 21, "Address:", "Label2", 16, 40},
-    {"notes1", 16, 88, 577, 81, kNotesLabel, "Label16", 16, 64},
+constexpr ControlSpec kSite[] = {
+    Bevel(169),
+    Label("Label1", 16, 16, "Name/Title:"),          Edit("Name1", 104, 16, 489),
+    Label("Label2", 16, 40, "Address:"),             Edit("Address1", 88, 40, 505),
+    Label("Label16", 16, 64, kNotesLabel),           Notes(88),
+    Ok(184),                                         Cancel(184),
 };
-
-constexpr FontSpec kFormFont{Face::SansSerif, 11};
 
 }  // namespace
 
 Tadd::Tadd(QWidget* owner)
-    : EntryDialog(owner, RecordKind::Person,
-                  {{"add", "Person", 609, 401, kFormFont}, 337, 352, kPersonFields}) {}
+    : EntryDialog(owner, RecordKind::Person, {"add", "Person", 609, 401, kFormFont}, kPerson) {}
 
 Tadd2::Tadd2(QWidget* owner)
-    : EntryDialog(owner, RecordKind::Company,
-                  {{"add2", "Company", 609, 353, kFormFont}, 289, 305, kCompanyFields}) {}
+    : EntryDialog(owner, RecordKind::Company, {"add2", "Company", 609, 353, kFormFont}, kCompany) {}
 
 Tadd3::Tadd3(QWidget* owner)
-    : EntryDialog(owner, RecordKind::Site,
-                  {{"add3", "Web Site, Ftp Site...", 609, 233, kFormFont}, 169, 184, kSiteFields}) {}
+    : EntryDialog(owner, RecordKind::Site, {"add3", "Web Site, Ftp Site...", 609, 233, kFormFont}, kSite) {}
 
 std::unique_ptr<EntryDialog> MakeEntryDialog(RecordKind kind, QWidget* owner) {
   switch (kind) {

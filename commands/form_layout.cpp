@@ -1,5 +1,6 @@
 #include "commands/form_layout.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <limits>
 
+#include "commands/frame_extents.h"
 #include "commands/pictures.h"
 
 namespace tolvane {
@@ -53,6 +55,21 @@ QWidget* MakeMemo(QWidget* parent, bool readOnly) {
   return memo;
 }
 
+// The index list. Qt makes the first row current when a list without a current row takes the
+// focus: that row then shows the current row's focus rectangle though nothing is chosen, and
+// the first Down arrow goes to the second entry. Here no row is current until one is chosen.
+class IndexList : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const bool chosen = currentIndex().isValid();
+    QListView::focusInEvent(event);
+    if (!chosen && selectionModel()) selectionModel()->clearCurrentIndex();
+  }
+};
+
 QFrame* MakeFrame(QWidget* parent, QFrame::Shape shape, QFrame::Shadow shadow) {
   auto* frame = new QFrame(parent);
   frame->setFrameShape(shape);
@@ -88,9 +105,10 @@ QWidget* MakeControl(QWidget* parent, const ControlSpec& spec) {
     case ControlType::Memo: return MakeMemo(parent, false);
     case ControlType::ReadOnlyMemo: return MakeMemo(parent, true);
     case ControlType::Radio: return new QRadioButton(text, parent);
+    case ControlType::CheckBox: return new QCheckBox(text, parent);
     case ControlType::Button: return MakeButton(parent, spec);
     case ControlType::List: {
-      auto* list = new QListView(parent);
+      auto* list = new IndexList(parent);
       list->setFrameShape(QFrame::Box);
       list->setFrameShadow(QFrame::Plain);
       list->setLineWidth(1);
@@ -116,6 +134,7 @@ void NameForReaders(QWidget* control, const ControlSpec& spec, const QString& la
   switch (spec.type) {
     case ControlType::Button:
     case ControlType::Radio:
+    case ControlType::CheckBox:
     case ControlType::List:
       control->setAccessibleName(WithoutMnemonic(QString::fromLatin1(spec.text)));
       break;
@@ -165,10 +184,17 @@ void BuildControls(QWidget* form, std::span<const ControlSpec> controls) {
 void CentreOnScreen(QWidget* window) {
   const QScreen* screen = window->screen();
   if (!screen) return;
-  // The frame, title bar included where it is known, is what stands centred.
-  QRect frame = window->frameGeometry();
+  // The frame, title bar included, is what stands centred: the window manager tells which
+  // frame it will give the window; elsewhere Qt knows the frame once the window has one.
+  const QRect known = window->frameGeometry(), client = window->geometry();
+  const QMargins margins = WindowManagerFrame(window).value_or(
+      QMargins(client.left() - known.left(), client.top() - known.top(),
+               known.right() - client.right(), known.bottom() - client.bottom()));
+  QRect frame = client.marginsAdded(margins);
   frame.moveCenter(screen->availableGeometry().center());
-  window->move(frame.topLeft());
+  // The client area is placed rather than the frame: before a window is framed, Qt places
+  // either, depending on whether its native window exists yet.
+  window->setGeometry(frame.marginsRemoved(margins));
 }
 
 }  // namespace tolvane

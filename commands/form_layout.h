@@ -21,8 +21,10 @@ enum class ControlType {
   Memo,          // a multi-line edit that wraps its lines and has no scroll bars
   ReadOnlyMemo,  // the same, flat and read-only: the text can be selected and copied
   Radio,         // an option of the window's one group
+  CheckBox,      // a box that is ticked or not
   Button,        // a button with a raised face that never takes the keyboard focus
-  List,          // the index list; its text is only the name a screen reader says
+  List,          // the index list, no row current until one is chosen; its text is only the
+                 // name a screen reader says
 };
 
 enum class Glyph { None, Ok, Cancel };
@@ -50,7 +52,8 @@ struct FormSpec {
 void SetUpForm(QWidget* form, const FormSpec& spec);
 // Makes the controls of `controls` on `form`, in order.
 void BuildControls(QWidget* form, std::span<const ControlSpec> controls);
-// Moves a top-level window to the centre of its screen.
+// Moves a top-level window so that its frame, title bar included, stands in the centre of its
+// screen: the frame the window manager says it gives the window, before it is shown too.
 void CentreOnScreen(QWidget* window);
 
 // The control named `name`; it must exist.

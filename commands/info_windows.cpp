@@ -56,7 +56,7 @@ std::vector<ControlSpec> ControlsOf(const InfoLayout& layout, const std::vector<
   }
   controls.push_back(
       InPanel({ControlType::Label, kCaptionNames[caption], kCaptionLeft, y, 0, 0, "Description/Notes/Comments..."}));
-  controls.push_back(InPanel({ControlType::ReadOnlyMemo, "notes1", kCaptionLeft, layout.notesTop,
+  controls.push_back(InPanel({ControlType::ReadOnlyMemo, kNotesName, kCaptionLeft, layout.notesTop,
                               kInnerRight - kCaptionLeft, 65}));
   controls.push_back(InPanel({ControlType::Button, "SpeedButton1", 192, layout.buttonTop, 129, 41, "Ok",
                               {Face::SansSerif, 19}, Glyph::Ok}));
@@ -143,7 +143,7 @@ InfoWindow::InfoWindow(QWidget* owner, const InfoLayout& layout, const Record& r
                 ControlsOf(layout, rows)) {
   const std::vector<ValueLink> links = ValueLinks(record);
   for (const InfoRow& row : rows) ShowValue(Control<QLabel>(this, row.value), row, LinkOf(links, row.value));
-  Control<QPlainTextEdit>(this, "notes1")->setPlainText(NotesToMemo(record.notes));
+  Control<QPlainTextEdit>(this, kNotesName)->setPlainText(NotesToMemo(record.notes));
   OnClick("SpeedButton1", &InfoWindow::SpeedButton1Click);
 }
 

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <algorithm>
@@ -384,6 +385,11 @@ QIcon GlyphIcon(GlyphPainter draw) {
 }
 
 QPixmap SkyBackground() {
+  // Drawing the clouds takes longer than the rest of opening a window, so the picture is
+  // drawn once and kept, shared by every window that shows it.
+  static const QString key = QStringLiteral("tolvane-sky-%1x%2").arg(kSkyWidth).arg(kSkyHeight);
+  QPixmap kept;
+  if (QPixmapCache::find(key, &kept)) return kept;
   QImage sky(kSkyWidth, kSkyHeight, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&sky);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -391,7 +397,9 @@ QPixmap SkyBackground() {
   FixedSequence sequence(20240611u);
   for (const Cloud& cloud : kClouds) DrawCloud(painter, cloud, sequence);
   painter.end();
-  return QPixmap::fromImage(sky.convertToFormat(QImage::Format_RGB32));
+  kept = QPixmap::fromImage(sky.convertToFormat(QImage::Format_RGB32));
+  QPixmapCache::insert(key, kept);
+  return kept;
 }
 
 QPixmap ProgramIcon(int size) {

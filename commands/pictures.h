@@ -28,7 +28,8 @@ using GlyphPainter = QPixmap (*)(qreal devicePixelRatio);
 // As above, with the glyph drawn afresh at device pixel ratios 1, 1.5 and 2.
 QIcon GlyphIcon(GlyphPainter draw);
 
-// A 640 x 480 blue sky with soft white clouds; the same picture every time.
+// A 640 x 480 blue sky with soft white clouds; the same picture every time, drawn once and
+// kept in QPixmapCache, so that the windows showing it share one pixmap.
 QPixmap SkyBackground();
 
 // The program icon, a sheet of paper with two columns of text lines, drawn for `size` x

@@ -18,6 +18,10 @@ struct KindInfo {
   std::size_t labelFields;                 // the first fields, which make the display label
 };
 
+// The name of a record's notes, which follow its fields, where the fields' names are used: the
+// notes memo of the windows and the notes column of a CSV file.
+inline constexpr char kNotesName[] = "notes1";
+
 const KindInfo& Kind(RecordKind kind);
 // The kind a marker line's digit names, or nullptr for any other character.
 const KindInfo* KindOfDigit(char digit);

@@ -38,7 +38,7 @@ std::optional<StorageProblem> CheckStorable(RecordKind kind, std::span<const std
     if (auto why = FieldProblem(fields[i]))
       return StorageProblem{i, i < info.fields.size() ? info.fields[i] : "", *why};
   }
-  if (auto why = NotesProblem(notes)) return StorageProblem{fields.size(), "notes1", *why};
+  if (auto why = NotesProblem(notes)) return StorageProblem{fields.size(), kNotesName, *why};
   return std::nullopt;
 }
 

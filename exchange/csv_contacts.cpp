@@ -95,7 +95,7 @@ const std::vector<std::string>& OurColumns() {
     for (const KindInfo& kind : Kinds())
       for (const char* name : kind.fields)
         if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
-    names.emplace_back("notes1");
+    names.emplace_back(kNotesName);
     return names;
   }();
   return columns;
@@ -108,7 +108,7 @@ struct Meaning {
 
 Meaning OurMeaning(const std::string& header) {
   if (header == "Kind") return {Role::Kind};
-  if (header == "notes1") return {Role::Notes};
+  if (header == kNotesName) return {Role::Notes};
   const std::vector<std::string>& ours = OurColumns();
   if (std::find(ours.begin() + 1, ours.end() - 1, header) != ours.end() - 1) return {Role::Field, header};
   return {};

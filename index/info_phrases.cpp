@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 namespace tolvane {
@@ -109,6 +110,8 @@ std::vector<InfoRow> InfoRows(const Record& record) {
     if (!name) return {};
     const auto at = std::find_if(kind.fields.begin(), kind.fields.end(),
                                  [name](const char* f) { return std::string_view(f) == name; });
+    if (at == kind.fields.end())  // a mistake in the tables above, never in a record
+      throw std::logic_error(std::string("a View row names no field of its kind: ") + name);
     const auto i = static_cast<std::size_t>(at - kind.fields.begin());
     return i < record.fields.size() ? std::string_view(record.fields[i]) : std::string_view();
   };

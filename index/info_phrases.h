@@ -15,7 +15,8 @@ struct InfoRow {
   std::string text;     // what the value label shows
 };
 
-// The rows of the information window of `record`'s kind, top to bottom.
+// The rows of the information window of `record`'s kind, top to bottom. A row that names a
+// field its kind does not have is a mistake of the program: std::logic_error.
 std::vector<InfoRow> InfoRows(const Record& record);
 
 }  // namespace tolvane

@@ -8,10 +8,11 @@
 # A test may define stop_apps (run when it ends, to kill what it started) and show_logs (run
 # by fail, to show what helps to find the fault); by default fail shows $work/app.log.
 #
-# There is no window manager, so windows have no title bar: each window is found by its title,
-# and the pointer is moved to a control's place inside the window's client area. Keys go to
-# the window that holds the X input focus, which Qt gives to each dialog it shows; a main
-# window is given the focus by the test, as a window manager would give it.
+# There is no window manager unless a test starts one (start_window_manager), so windows have
+# no title bar: each window is found by its title, and the pointer is moved to a control's
+# place inside the window's client area. Keys go to the window that holds the X input focus,
+# which Qt gives to each dialog it shows; a main window is given the focus by the test, as a
+# window manager would give it.
 set -eu
 
 [ $# -eq 1 ] || { echo "usage: $0 PATH_TO_TOLVANE" >&2; exit 2; }
@@ -28,6 +29,7 @@ LC_ALL=C
 export LC_ALL
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 
 stop_apps() { :; }
 show_logs() {
@@ -40,6 +42,7 @@ show_logs() {
 cleanup() {
   status=$?
   stop_apps
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
   exit "$status"
@@ -93,6 +96,24 @@ start_display() {
   QT_QPA_PLATFORM=xcb
   export QT_QPA_PLATFORM
   unset WAYLAND_DISPLAY 2>/dev/null || true
+}
+
+# Starts openbox on the display, with its default settings (none of the user's), and waits
+# until it runs its event loop: a window mapped while it is still starting is framed as one
+# found already there, not as a new one. It is asked for 3 desktops (its default is 4), which
+# it does only from its event loop; the request is sent again until it is done, as one sent
+# before openbox listens on the root window is lost.
+start_window_manager() {
+  command -v openbox >/dev/null 2>&1 || fail "openbox is not installed"
+  XDG_CONFIG_HOME=$work/home/.config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  poll wm_running || { cat "$work/openbox.log" >&2; fail "openbox did not start"; }
+  wm_ready() {
+    xdotool set_num_desktops 3 2>/dev/null || true
+    [ "$(xdotool get_num_desktops 2>/dev/null)" = 3 ]
+  }
+  poll wm_ready || { cat "$work/openbox.log" >&2; fail "openbox does not answer"; }
 }
 
 # --- windows ---------------------------------------------------------------------------
@@ -166,6 +187,17 @@ has_box() {
   [ -n "$box" ]
 }
 press() { click_button "$main" "$1"; }
+
+# Waits until the program $app_pid, told to end by $1 (e.g. "Exit"), has ended by itself, and
+# checks that its status is 0.
+wait_app_exit() {
+  app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+  poll app_ended || fail "the program is still running after $1"
+  code=0
+  wait "$app_pid" || code=$?
+  app_pid=""
+  [ "$code" -eq 0 ] || fail "the program ended with status $code after $1"
+}
 click_row() { click_list_row "$main" "$1"; }
 
 # Opens the Site form of Add: the kind chooser, its third kind, Ok. Leaves the form's id in

@@ -157,6 +157,21 @@ const PhraseCase kCases[] = {
 
 class InfoPhrases : public ::testing::TestWithParam<PhraseCase> {};
 
+// The rows name fields of their kind, every one of them: with each field holding its own
+// name, each name shows in some row (a row naming no field of its kind throws).
+TEST(InfoPhrasesTables, EveryFieldOfEachKindIsShownByARowThatNamesIt) {
+  for (const KindInfo& kind : Kinds()) {
+    const Record record{kind.kind, {kind.fields.begin(), kind.fields.end()}, {}};
+    std::vector<InfoRow> rows;
+    ASSERT_NO_THROW(rows = InfoRows(record)) << kind.digit;
+    for (const char* field : kind.fields) {
+      EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                              [field](const InfoRow& row) { return row.text.find(field) != std::string::npos; }))
+          << field << " of kind " << kind.digit;
+    }
+  }
+}
+
 TEST_P(InfoPhrases, ComposeTheValueLabels) {
   const PhraseCase& c = GetParam();
   Shown rows;

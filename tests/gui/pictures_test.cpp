@@ -4,10 +4,15 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLabel>
+#include <QPixmapCache>
 #include <QRect>
 #include <algorithm>
 #include <functional>
 #include <set>
+
+#include "commands/about_box.h"
+#include "commands/info_windows.h"
 
 namespace tolvane {
 namespace {
@@ -240,7 +245,27 @@ TEST(SkyTest, IsOpaque) {
 }
 
 TEST(SkyTest, IsTheSameOnEveryCall) {
-  EXPECT_EQ(ImageOf(SkyBackground()), ImageOf(SkyBackground()));
+  const QImage kept = ImageOf(SkyBackground());
+  QPixmapCache::clear();  // drawn afresh
+  EXPECT_EQ(ImageOf(SkyBackground()), kept);
+}
+
+QPixmap SkyOf(const QWidget& window) { return Control<QLabel>(&window, "Image1")->pixmap(); }
+
+// The sky is drawn once: the windows show one pixmap, the picture that drawing it gives.
+TEST(SkyTest, WindowsShareOneDrawingOfIt) {
+  QPixmapCache::clear();
+  const Tabout1 first(nullptr), second(nullptr);
+  const Tinfo_3 other(nullptr, Record{RecordKind::Site, {"Manuals", "docs"}, ""});
+  const qint64 key = SkyOf(first).cacheKey();
+  EXPECT_EQ(SkyOf(second).cacheKey(), key);
+  EXPECT_EQ(SkyOf(other).cacheKey(), key);
+  EXPECT_EQ(SkyBackground().cacheKey(), key);
+  const QImage shown = ImageOf(SkyOf(first));
+  QPixmapCache::clear();
+  const QPixmap drawn = SkyBackground();
+  EXPECT_NE(drawn.cacheKey(), key);
+  EXPECT_EQ(ImageOf(drawn), shown);
 }
 
 // ---------------------------------------------------------------------------------------------

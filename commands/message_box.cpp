@@ -1,0 +1,33 @@
+#include "commands/message_box.h"
+
+#include <QAbstractButton>
+
+#include "commands/fonts.h"
+#include "commands/pictures.h"
+#include "index/messages.h"
+
+namespace tolvane {
+namespace {
+
+constexpr FontSpec kTextFont{Face::SansSerif, 13};  // as the confirmation's question
+constexpr FontSpec kButtonFont{Face::SansSerif, 19};
+
+}  // namespace
+
+void StyleMessageBox(QMessageBox& box) {
+  box.setFont(MakeFont(kTextFont));
+  if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
+    ok->setFont(MakeFont(kButtonFont));
+    ok->setIcon(GlyphIcon(OkGlyph));
+    ok->setIconSize(QSize(16, 16));
+  }
+}
+
+void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, QString::fromLatin1(kProgramName), text, QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);
+  StyleMessageBox(box);
+  box.exec();
+}
+
+}  // namespace tolvane
