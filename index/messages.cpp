@@ -13,10 +13,10 @@ const char* Reloaded(bool reloaded) {
 
 std::string ChangedOutsideMessage(bool changing) {
   if (!changing)  // View: there was nothing to change
-    return "The contact file was changed outside Tolvane. The list has been loaded again from the "
-           "file.";
-  return "The contact file was changed outside Tolvane, so nothing was changed. The list has been "
-         "loaded again from the file.";
+    return std::string("The contact file was changed outside ") + kProgramName +
+           ". The list has been loaded again from the file.";
+  return std::string("The contact file was changed outside ") + kProgramName +
+         ", so nothing was changed. The list has been loaded again from the file.";
 }
 
 std::string FolderBusyMessage() {
@@ -53,6 +53,15 @@ std::string NoticeMessage(const Notice& notice) {
              "). It may be lost if the computer stops before the disk has caught up.";
   }
   return {};
+}
+
+std::string FindSummaryMessage(bool queried, std::size_t hits, bool more) {
+  if (!queried) return {};
+  if (more)
+    return "More than " + std::to_string(hits) + " contacts match. Type more to narrow the search.";
+  if (hits == 0) return "No contact matches.";
+  if (hits == 1) return "1 contact matches.";
+  return std::to_string(hits) + " contacts match.";
 }
 
 }  // namespace tolvane

@@ -8,6 +8,9 @@
 
 namespace tolvane {
 
+// The program's name, the caption of its main window and of its message boxes.
+inline constexpr char kProgramName[] = "Tolvane";
+
 // `changing`: the command would have changed the file (false for View, which only reads).
 std::string ChangedOutsideMessage(bool changing = true);
 std::string FolderBusyMessage();
@@ -15,5 +18,8 @@ std::string FolderBusyMessage();
 std::string OutOfMemoryMessage(bool reloaded = true);
 std::string UnexpectedErrorMessage(const std::string& what, bool reloaded = true);
 std::string NoticeMessage(const Notice& notice);
+// What the Find window says of its hits: how many records match, or that more match than the
+// `hits` it shows. Empty for an empty query.
+std::string FindSummaryMessage(bool queried, std::size_t hits, bool more);
 
 }  // namespace tolvane

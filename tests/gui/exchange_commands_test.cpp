@@ -92,12 +92,12 @@ TEST_F(ExchangeCommands, ExportWritesTheChosenFormat) {
   EXPECT_NE(csv.find("\r\nPerson,Smith,John,"), std::string::npos) << csv;
 }
 
-TEST_F(ExchangeCommands, TheListsMenuHoldsImportAndExport) {
+TEST_F(ExchangeCommands, TheListsMenuHoldsImportExportFindAndSync) {
   Open(kSmith);
   QStringList texts;
   for (QAction* action : form->actions())  // the window's other keys have no menu text
     if (!action->text().isEmpty()) texts << action->text() + " " + action->shortcut().toString();
-  EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E"}));
+  EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5"}));
   EXPECT_EQ(form->indexList()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 

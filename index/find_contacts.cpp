@@ -1,0 +1,415 @@
+#include "index/find_contacts.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "contacts/cores.h"
+#include "contacts/file_error.h"
+#include "contacts/index_mismatch.h"
+#include "contacts/record_head.h"
+#include "index/collation.h"
+
+namespace tolvane {
+namespace {
+
+// A smaller file is read by one call; a larger one by several threads (ThreadsFor), each with
+// a handle of its own, since copying out of the page cache is what takes the time.
+constexpr std::size_t kParallelReadBytes = std::size_t{8} << 20;
+// The size of the parts that searches share among the threads.
+constexpr std::size_t kPartBytes = std::size_t{256} << 10;
+
+// One thread for every few megabytes, up to one per core: starting a thread costs more than
+// it saves on less.
+unsigned ThreadsFor(std::size_t bytes) {
+  constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
+  const unsigned cores = UsableCores();
+  return static_cast<unsigned>(std::clamp<std::size_t>(bytes / kBytesPerThread, 1, cores));
+}
+
+// Runs `work` on `threads` threads, the calling one among them, and rethrows the first
+// exception any of them raised.
+void OnThreads(unsigned threads, const std::function<void()>& work) {
+  std::exception_ptr error;
+  std::mutex errorMutex;
+  const auto guarded = [&] {
+    try {
+      work();
+    } catch (...) {
+      const std::lock_guard lock(errorMutex);
+      if (!error) error = std::current_exception();
+    }
+  };
+  std::vector<std::thread> others;
+  for (unsigned i = 1; i < threads; ++i) others.emplace_back(guarded);
+  guarded();
+  for (std::thread& t : others) t.join();
+  if (error) std::rethrow_exception(error);
+}
+
+// Closes a descriptor however the read ends.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) Fs().Close(fd);
+  }
+};
+
+// Throws FileError for a call that gave -errno.
+void Require(long r) {
+  if (r < 0) throw FileError(static_cast<int>(r));
+}
+
+// The first `c` in [from, end) of `text`, or `end`.
+std::size_t FindIn(std::string_view text, char c, std::size_t from, std::size_t end) {
+  const void* hit = std::memchr(text.data() + from, c, end - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : end;
+}
+
+// Whether a marker line begins at `p`: a line that starts with "!" and 0xFF. A line starts
+// after CR, or after CR LF.
+bool MarkerAt(std::string_view text, std::size_t p) {
+  if (p + 1 >= text.size() || text[p] != '!' || text[p + 1] != '\xFF') return false;
+  return p == 0 || text[p - 1] == '\r' || (text[p - 1] == '\n' && p >= 2 && text[p - 2] == '\r');
+}
+
+// The first marker line at or after `from`, or the size of `text`. 0xFF is rare in text, so
+// the search goes from one to the next.
+std::size_t NextMarker(std::string_view text, std::size_t from) {
+  if (MarkerAt(text, from)) return from;
+  for (std::size_t p = from + 1; p < text.size();) {
+    const void* hit = std::memchr(text.data() + p, '\xFF', text.size() - p);
+    if (!hit) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (MarkerAt(text, at - 1)) return at - 1;
+    p = at + 1;
+  }
+  return text.size();
+}
+
+// The query folded, and which bytes can begin a match of it.
+class Pattern {
+ public:
+  explicit Pattern(std::string_view query) {
+    AppendPrimary(query, folded_);
+    if (folded_.empty()) return;
+    std::array<bool, 256> firsts{}, seconds{};
+    for (int b = 0; b < 256; ++b) {
+      const PrimaryWeights& w = weights_[b] = PrimaryOf(static_cast<unsigned char>(b));
+      for (int j = 0; j < w.count; ++j)
+        if (w.weight[j] == First()) first_[b] = firsts[b | 0x20] = true;
+    }
+    for (int a = 0; a < 256; ++a) {
+      if (!first_[a]) continue;
+      for (int b = 0; b < 256; ++b) {
+        pairs_[a << 8 | b] = PairCanBegin(a, b);
+        if (pairs_[a << 8 | b] && b >= 0x20 && b < 0x7F) seconds[b | 0x20] = true;
+      }
+    }
+    firstRuns_ = RunsOf(firsts);
+    secondRuns_ = RunsOf(seconds);
+  }
+  bool empty() const { return folded_.empty(); }
+
+  // Where in [from, end) of `text` the first match begins, or npos. A match stays on one line.
+  std::size_t Find(std::string_view text, std::size_t from, std::size_t end) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t c = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte is looked at only when it can begin a match and the byte
+    // after it can follow (or is no plain ASCII character, which the tables then judge).
+    if (firstRuns_.size() <= kMaxRuns && secondRuns_.size() <= kMaxRuns) {
+      const bool pairs = folded_.size() > 1;
+      const __m128i space = _mm_set1_epi8(0x20), plain = _mm_set1_epi8(0x7F - 0x20);
+      for (; c + 17 <= end; c += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + c));
+        __m128i in = InRuns(_mm_or_si128(here, space), firstRuns_);
+        if (pairs) {
+          const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + c + 1));
+          const __m128i shifted = _mm_sub_epi8(next, space);  // plain ASCII: 0 .. 0x5E
+          const __m128i unusual = _mm_cmpeq_epi8(_mm_max_epu8(shifted, plain), shifted);
+          in = _mm_and_si128(in, _mm_or_si128(unusual, InRuns(_mm_or_si128(next, space), secondRuns_)));
+        }
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(in)); mask; mask &= mask - 1) {
+          const std::size_t at = c + static_cast<std::size_t>(__builtin_ctz(mask));
+          if (BeginsAt(bytes, at, end)) return at;
+        }
+      }
+    }
+#endif
+    for (; c < end; ++c)
+      if (BeginsAt(bytes, c, end)) return c;
+    return std::string_view::npos;
+  }
+
+ private:
+  static constexpr std::size_t kMaxRuns = 6;  // more, and the bytes are looked up one by one
+  struct Run {
+    int lo, hi;
+  };
+
+  std::uint8_t First() const { return static_cast<std::uint8_t>(folded_[0]); }
+
+  // The values set in `set`, as runs of consecutive values.
+  static std::vector<Run> RunsOf(const std::array<bool, 256>& set) {
+    std::vector<Run> runs;
+    for (int v = 0; v < 256; ++v) {
+      if (!set[v]) continue;
+      if (!runs.empty() && runs.back().hi + 1 == v)
+        ++runs.back().hi;
+      else
+        runs.push_back({v, v});
+    }
+    return runs;
+  }
+#if defined(__SSE2__)
+  // 0xFF in each byte of `v` that lies in one of `runs`.
+  static __m128i InRuns(__m128i v, const std::vector<Run>& runs) {
+    __m128i in = _mm_setzero_si128();
+    for (const Run& r : runs) {
+      const __m128i lo = _mm_set1_epi8(static_cast<char>(r.lo));
+      const __m128i hi = _mm_set1_epi8(static_cast<char>(r.hi));
+      in = _mm_or_si128(in, _mm_cmpeq_epi8(v, _mm_min_epu8(_mm_max_epu8(v, lo), hi)));
+    }
+    return in;
+  }
+#endif
+
+  // Whether a match could begin in byte `a` when `b` follows it: most candidates fail here,
+  // at the query's second weight, by one look into a table. An ignored `b` says yes.
+  bool PairCanBegin(int a, int b) const {
+    for (int j = 0; j < weights_[a].count; ++j) {
+      std::size_t k = 0;
+      const Step first = Consume(weights_[a], j, k);
+      if (first == Step::Done) return true;
+      if (first == Step::Differs || b == '\r' || b == '\n') continue;
+      if (weights_[b].count == 0 || Consume(weights_[b], 0, k) != Step::Differs) return true;
+    }
+    return false;
+  }
+
+  enum class Step { Done, Differs, Agrees };  // the query ended; a weight differs; all agreed
+  // Compares the weights of one byte from `j` on with the query's from `k` on, moving `k`.
+  Step Consume(const PrimaryWeights& w, int j, std::size_t& k) const {
+    for (; j < w.count; ++j, ++k) {
+      if (k == folded_.size()) return Step::Done;
+      if (w.weight[j] != static_cast<std::uint8_t>(folded_[k])) return Step::Differs;
+    }
+    return k == folded_.size() ? Step::Done : Step::Agrees;
+  }
+
+  bool BeginsAt(const unsigned char* bytes, std::size_t c, std::size_t end) const {
+    if (!first_[bytes[c]]) return false;
+    if (c + 1 < end && !pairs_[bytes[c] << 8 | bytes[c + 1]]) return false;
+    const PrimaryWeights& w = weights_[bytes[c]];
+    for (int j = 0; j < w.count; ++j)
+      if (w.weight[j] == First() && MatchesFrom(bytes, c, j, end)) return true;
+    return false;
+  }
+
+  // Whether the folded query matches from weight `j` of byte `p` on.
+  bool MatchesFrom(const unsigned char* bytes, std::size_t p, int j, std::size_t end) const {
+    std::size_t k = 0;
+    for (;;) {
+      const PrimaryWeights& w = weights_[bytes[p]];
+      for (; j < w.count; ++j) {
+        if (w.weight[j] != static_cast<std::uint8_t>(folded_[k])) return false;
+        if (++k == folded_.size()) return true;
+      }
+      // On to the next byte that weighs something, never past the end of the line.
+      do {
+        if (++p >= end || bytes[p] == '\r' || bytes[p] == '\n') return false;
+      } while (weights_[bytes[p]].count == 0);
+      j = 0;
+    }
+  }
+
+  std::string folded_;
+  std::array<PrimaryWeights, 256> weights_{};  // the collation's, at hand
+  std::array<bool, 256> first_{};
+  std::bitset<65536> pairs_;  // [a << 8 | b]: PairCanBegin(a, b)
+  std::vector<Run> firstRuns_, secondRuns_;  // with 0x20 set: the bytes that can begin a
+                                            // match, and the plain ASCII ones that can follow
+};
+
+struct PartResult {
+  std::vector<FindHit> hits;  // their k counts from the part's first record, at 1
+  bool searched = false;
+};
+
+// The hit of the record whose marker line begins at `start` and which ends at `end`, if the
+// query matches in its fields or notes.
+bool SearchRecord(std::string_view text, std::size_t start, std::size_t end, const Pattern& pattern,
+                  FindHit& hit) {
+  const char digit = start + 2 < end && text[start + 2] != '\r' ? text[start + 2] : 0;
+  const KindInfo* kind = KindOfDigit(digit);
+  if (!kind) return false;  // a record of no known kind has no fields
+  const std::size_t markerEnd = FindIn(text, '\r', start, end);
+  if (markerEnd == end) return false;
+  std::size_t fields = markerEnd + 1;
+  if (fields < end && text[fields] == '\n') ++fields;
+  const std::size_t at = pattern.Find(text, fields, end);
+  if (at == std::string_view::npos) return false;
+  // The line of the match, and how many lines come before it in the record.
+  std::size_t line = 0, lineStart = fields;
+  for (std::size_t p = FindIn(text, '\r', fields, at); p < at; p = FindIn(text, '\r', p, at)) {
+    if (++p < end && text[p] == '\n') ++p;
+    lineStart = p;
+    ++line;
+  }
+  const std::size_t lineEnd = FindIn(text, '\r', at, end);
+  hit.kind = kind->kind;
+  hit.field = std::min(line, kind->fields.size());
+  hit.value.assign(text.substr(lineStart, std::min(lineEnd - lineStart, kLabelPartLimit)));
+  return true;
+}
+
+// Searches the records that begin in [begin, end), up to cap + 1 hits.
+void SearchPart(std::string_view text, std::size_t begin, std::size_t end, const Pattern& pattern,
+                std::size_t cap, const std::atomic<bool>* stop, PartResult& part) {
+  part.searched = true;
+  std::size_t record = NextMarker(text, begin), k = 1;  // the record at hand and its number
+  FindHit hit;
+  // The part is searched whole; only where the query is met are its records told apart.
+  for (std::size_t pos = record; pos < end && part.hits.size() <= cap;) {
+    if (stop && stop->load(std::memory_order_relaxed)) return;
+    const std::size_t at = pattern.Find(text, pos, end);
+    if (at == std::string_view::npos) break;
+    std::size_t next = NextMarker(text, record + 1);
+    for (; next <= at; next = NextMarker(text, record + 1)) {
+      record = next;
+      ++k;
+    }
+    // Its fields from the first, unless the match lay in its marker line or a record of no
+    // known kind.
+    if (SearchRecord(text, record, next, pattern, hit)) {
+      hit.k = k;
+      part.hits.push_back(std::move(hit));
+    }
+    pos = next;
+  }
+}
+
+// Memory for `bytes` bytes of the file, in pages as large as the system gives: a fresh page
+// costs the kernel as much as copying the file's bytes into it, and large ones cost far less
+// to fault in than many small ones.
+std::unique_ptr<char, ContactText::Unmap> Mapped(std::size_t bytes) {
+  const std::size_t length = std::max<std::size_t>(bytes, 1);
+  void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  madvise(p, length, MADV_HUGEPAGE);  // a hint: without it the pages are small
+  return {static_cast<char*>(p), ContactText::Unmap{length}};
+}
+
+}  // namespace
+
+void ContactText::Unmap::operator()(char* data) const { munmap(data, bytes); }
+
+ContactText::ContactText(ContactFiles& files) {
+  LockScope lock(files, LockKind::Shared);
+  const std::string path = files.DataPath();
+  FileInfo info;
+  const Descriptor first{OpenPlainFile(path, O_RDONLY, 0, &info)};
+  Require(first.fd);
+  if (FileStamp::Of(info) != files.seen) throw IndexMismatch();
+  size_ = static_cast<std::size_t>(info.size);
+  data_ = Mapped(size_);
+
+  const unsigned pieces = size_ >= kParallelReadBytes ? ThreadsFor(size_) : 1;
+  std::vector<std::size_t> marks(pieces, size_);  // each piece's first end-of-file mark
+  std::atomic<unsigned> next{0};
+  OnThreads(pieces, [&] {
+    for (unsigned i; (i = next.fetch_add(1)) < pieces;) {
+      const std::size_t begin = size_ * i / pieces, end = size_ * (i + 1) / pieces;
+      FileInfo same;
+      const Descriptor own{i == 0 ? -1 : OpenPlainFile(path, O_RDONLY, 0, &same)};
+      if (i > 0) {
+        Require(own.fd);
+        if (same.device != info.device || same.inode != info.inode) throw IndexMismatch();
+        Require(static_cast<long>(Fs().Seek(own.fd, static_cast<std::int64_t>(begin), SEEK_SET)));
+      }
+      const long n = ReadFully(i == 0 ? first.fd : own.fd, data_.get() + begin, end - begin);
+      Require(n);
+      // A file cut shorter since it was opened has been changed outside.
+      if (static_cast<std::size_t>(n) != end - begin) throw IndexMismatch();
+      const void* mark = std::memchr(data_.get() + begin, '\x1A', end - begin);
+      if (mark) marks[i] = static_cast<std::size_t>(static_cast<const char*>(mark) - data_.get());
+    }
+  });
+  // Nothing at or after the end-of-file mark is read.
+  for (const std::size_t mark : marks) size_ = std::min(size_, mark);
+
+  const std::string_view text = bytes();
+  parts_.push_back(0);
+  for (std::size_t at = kPartBytes; at < size_; at += kPartBytes) {
+    const std::size_t start = NextMarker(text, std::max(at, parts_.back() + 1));
+    if (start >= size_) break;
+    parts_.push_back(start);
+    at = std::max(at, start);
+  }
+  // The records of each part, counted once for every search.
+  records_.assign(parts_.size(), 0);
+  std::atomic<std::size_t> nextPart{0};
+  OnThreads(ThreadsFor(size_), [&] {
+    for (std::size_t i; (i = nextPart.fetch_add(1)) < parts_.size();) {
+      const std::size_t end = i + 1 < parts_.size() ? parts_[i + 1] : size_;
+      for (std::size_t p = NextMarker(text, parts_[i]); p < end; p = NextMarker(text, p + 1)) ++records_[i];
+    }
+  });
+}
+
+FindResult FindContacts(const ContactText& text, std::string_view query, std::size_t cap,
+                        const std::atomic<bool>* stop) {
+  FindResult result;
+  const Pattern pattern(query);
+  if (pattern.empty()) return result;
+  const std::string_view bytes = text.bytes();
+  const std::vector<std::size_t>& parts = text.parts();
+  std::vector<PartResult> found(parts.size());
+  std::atomic<std::size_t> nextPart{0}, hitsSoFar{0};
+  OnThreads(ThreadsFor(bytes.size()), [&] {
+    for (;;) {
+      // Parts are taken in file order, so every hit counted before this one was taken lies in
+      // an earlier part: once they are more than the cap, no later part is needed.
+      if (hitsSoFar.load() > cap) return;
+      const std::size_t i = nextPart.fetch_add(1);
+      if (i >= parts.size()) return;
+      const std::size_t end = i + 1 < parts.size() ? parts[i + 1] : bytes.size();
+      SearchPart(bytes, parts[i], end, pattern, cap, stop, found[i]);
+      hitsSoFar += found[i].hits.size();
+    }
+  });
+  if (stop && stop->load()) {
+    result.stopped = true;
+    return result;
+  }
+  std::size_t base = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    PartResult& part = found[i];
+    if (!part.searched) break;
+    for (FindHit& hit : part.hits) {
+      if (result.hits.size() == cap) {
+        result.more = true;
+        return result;
+      }
+      hit.k += base;
+      result.hits.push_back(std::move(hit));
+    }
+    base += text.records()[i];
+  }
+  return result;
+}
+
+}  // namespace tolvane
