@@ -11,11 +11,14 @@
 #include "app/type_to_find.h"
 #include "commands/commands.h"
 #include "commands/exchange_commands.h"
+#include "commands/find_window.h"
+#include "commands/sync_commands.h"
 #include "commands/form_layout.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
 #include "exchange/import.h"
 #include "index/load_index.h"
+#include "index/messages.h"
 
 namespace tolvane {
 namespace {
@@ -40,6 +43,7 @@ constexpr ControlSpec kControls[] = {
 };
 
 constexpr int kRowHeight = 16;
+constexpr int kLayoutBatch = 20000;  // rows laid out at a time: well under a millisecond's work
 
 // Every row of the list is one line of the same height.
 class RowDelegate : public QStyledItemDelegate {
@@ -54,7 +58,7 @@ class RowDelegate : public QStyledItemDelegate {
 
 TForm1::TForm1(ContactFiles& files, QWidget* parent)
     : QWidget(parent, Qt::Window), files_(files), model_(index_) {
-  SetUpForm(this, {"Form1", "Tolvane", 561, 241, {Face::SansSerif, 11}});
+  SetUpForm(this, {"Form1", kProgramName, 561, 241, {Face::SansSerif, 11}});
   BuildControls(this, kControls);
   setCursor(Qt::ArrowCursor);
 
@@ -62,6 +66,10 @@ TForm1::TForm1(ContactFiles& files, QWidget* parent)
   index1_->setModel(&model_);
   index1_->setItemDelegate(new RowDelegate(index1_));
   index1_->setUniformItemSizes(true);
+  // A million rows are laid out a batch at a time between events, not all before the first
+  // paint: the window shows as soon as the index is loaded.
+  index1_->setLayoutMode(QListView::Batched);
+  index1_->setBatchSize(kLayoutBatch);
   index1_->setSelectionMode(QAbstractItemView::SingleSelection);
   index1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   index1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -97,6 +105,8 @@ void TForm1::AddListMenu() {
   const QList<QAction*> items = {
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_I)}, &TForm1::ImportClick, QStringLiteral("&Import...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_E)}, &TForm1::ExportClick, QStringLiteral("&Export...")),
+      AddKeys({QKeySequence(Qt::CTRL | Qt::Key_F)}, &TForm1::FindClick, QStringLiteral("&Find...")),
+      AddKeys({QKeySequence(Qt::Key_F5)}, &TForm1::SyncClick, QStringLiteral("&Sync...")),
   };
   index1_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(index1_, &QWidget::customContextMenuRequested, this, [this, items](const QPoint& at) {
@@ -122,17 +132,24 @@ void TForm1::AddCommandKeys() {
 
 void TForm1::FormCreate() { Load(); }
 
-void TForm1::Load() {
+bool TForm1::Load() {
+  bool whole = false;
   try {
     LoadIndex(files_, index_);
+    whole = true;
   } catch (const FileError& error) {
     ShowErrorBox(this, QString::fromStdString(error.UserText()));
   } catch (const FolderBusy&) {
     ShowErrorBox(this, FolderBusyText());
   } catch (const std::bad_alloc&) {
-    ShowErrorBox(this, OutOfMemoryText());
+    ShowErrorBox(this, OutOfMemoryText(false));
+  } catch (const std::exception& error) {
+    ShowErrorBox(this, UnexpectedErrorText(error.what(), false));
+  } catch (...) {
+    ShowErrorBox(this, UnexpectedErrorText("unknown error", false));
   }
   ShowNotices();
+  return whole;
 }
 
 void TForm1::ShowNotices() {
@@ -144,8 +161,22 @@ int TForm1::Selected() const {
   return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+void TForm1::SelectRecord(std::size_t k) {
+  const std::size_t pos = index_.list().PositionOf(k);
+  if (pos >= index_.list().Count()) return;
+  const QModelIndex row = model_.index(static_cast<int>(pos));
+  index1_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+  index1_->scrollTo(row);
+}
+
 template <typename Command>
 void TForm1::Run(Command command, bool changes) {
+  // After an error the command did not expect: every file operation undoes itself when it
+  // fails, but the index may be behind the file. A load that fails tells why itself.
+  const auto recover = [this](const auto& text) {
+    files_.Abandon();
+    if (Load()) ShowErrorBox(this, text());
+  };
   try {
     if (command(CommandContext{this, files_, index_, Selected()}))
       index1_->selectionModel()->clear();  // the selected entry is gone
@@ -154,19 +185,15 @@ void TForm1::Run(Command command, bool changes) {
   } catch (const FileError& error) {
     ShowErrorBox(this, QString::fromStdString(error.UserText()));
   } catch (const IndexMismatch&) {
-    Load();
-    ShowErrorBox(this, ChangedOutsideText(changes));
+    if (Load()) ShowErrorBox(this, ChangedOutsideText(changes));
   } catch (const FolderBusy&) {
     ShowErrorBox(this, FolderBusyText());
   } catch (const std::bad_alloc&) {
-    // Every file operation undoes itself when it fails; the index may be behind the file.
-    files_.Abandon();
-    Load();
-    ShowErrorBox(this, OutOfMemoryText());
+    recover([] { return OutOfMemoryText(); });
   } catch (const std::exception& error) {
-    files_.Abandon();
-    Load();
-    ShowErrorBox(this, UnexpectedErrorText(error.what()));
+    recover([&error] { return UnexpectedErrorText(error.what()); });
+  } catch (...) {
+    recover([] { return UnexpectedErrorText("unknown error"); });
   }
   ShowNotices();
 }
@@ -184,6 +211,17 @@ void TForm1::SpeedButton3Click() { Run(EditCommand); }
 void TForm1::SpeedButton4Click() { Run(KeepsSelection<ViewCommand>, false); }
 void TForm1::ImportClick() { Run(KeepsSelection<ImportCommand>); }
 void TForm1::ExportClick() { Run(KeepsSelection<ExportCommand>); }
+void TForm1::FindClick() {
+  std::size_t chosen = 0;
+  Run([&chosen](const CommandContext& c) {
+    chosen = FindCommand(c);
+    return false;
+  }, false);
+  if (chosen) SelectRecord(chosen);
+}
+void TForm1::SyncClick() {
+  Run([this](const CommandContext& c) { return SyncCommand(c, sync_); });
+}
 void TForm1::SpeedButton5Click() { Run(KeepsSelection<AboutCommand>); }
 void TForm1::SpeedButton6Click() { close(); }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/index_model.h"
+#include "commands/sync_commands.h"
 #include "contacts/contact_files.h"
 #include "index/contact_index.h"
 
@@ -31,18 +32,27 @@ class TForm1 : public QWidget {
   void SpeedButton5Click();  // About
   void ImportClick();        // the list's menu, Ctrl+I
   void ExportClick();        // the list's menu, Ctrl+E
+  void FindClick();          // the list's menu, Ctrl+F
+  void SyncClick();          // the list's menu, F5
+
+  // What Sync talks to: the tests give a scripted server and password store.
+  void SetSyncServices(SyncServices services) { sync_ = std::move(services); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int Selected() const;
+  // Selects the entry of record k and scrolls the list to it.
+  void SelectRecord(std::size_t k);
   // Runs a command and reports what ended it: a file error, or a contact file that another
   // program changed, after which the index is loaded again.
   // `changes` is false for a command that only reads, whose message says so.
   template <typename Command>
   void Run(Command command, bool changes = true);
-  void Load();
+  // Loads the index from the file; false, once the user has been told why, when it could not
+  // be read whole.
+  bool Load();
   // Tells the user of what the last command or load found besides its change.
   void ShowNotices();
   // An action of the window that runs `slot` on `keys` wherever the focus is in the window.
@@ -58,6 +68,7 @@ class TForm1 : public QWidget {
   IndexModel model_;
   QListView* index1_;
   bool listFocused_ = false;  // whether the list has become the focused control yet
+  SyncServices sync_;
 };
 
 }  // namespace tolvane

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "contacts/cores.h"
 #include "app/application.h"
 #include "app/main_window.h"
 #include "bench/bench_tools.h"
@@ -39,6 +40,7 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "index/fetch_record.h"
+#include "index/find_contacts.h"
 #include "index/load_index.h"
 
 namespace tolvane::bench {
@@ -142,6 +144,8 @@ class Bench {
         "the same with an empty info.dat", "the records loaded", "an empty info.dat");
     Add("view-last", "FetchRecord of the last record", "wc -l on the same file",
         "FetchRecord of the last record", "wc -l");
+    Add("find", "Find of a text that no record holds: info.dat read and searched", "wc -l on the same file",
+        "ContactText + FindContacts", "wc -l");
     Add("delete-first", "CopyToBackup and DeleteRecord of record 1, without the flush to disk",
         "cp of the file there and back", "CopyToBackup + DeleteRecord", "cp A B; cp B A");
     Add("edit-first", "CopyToBackup and ReplaceRecord of record 1, without the flush to disk",
@@ -149,6 +153,10 @@ class Bench {
     Add("flush", "the flush to disk of that Delete (every fsync of the rewrite)",
         "fsync of both copies of cp there and back", "the fsyncs of the Delete",
         "fsync after each cp");
+    Add("delete-first-durable", "CopyToBackup and DeleteRecord of record 1, every flush included",
+        "cp FILE X && sync X", "the Delete, flushed", "cp + sync");
+    Add("edit-first-durable", "CopyToBackup and ReplaceRecord of record 1, every flush included",
+        "cp FILE X && sync X", "the Edit, flushed", "cp + sync");
     Add("add", "AppendRecord of one Person, flush to disk included", "the same on an empty file",
         "AppendRecord to the file", "AppendRecord to an empty file");
     Add("export", "ExportContacts of every record to vCard 3.0, written to a file",
@@ -269,6 +277,13 @@ class Bench {
         if (!FetchRecord(*files_, *index_, records_)) throw std::runtime_error("no last record");
       });
     }, [&] { return WcLines(); });
+    Compare("find", [&] {
+      return Seconds([&] {
+        const ContactText text(*files_);
+        if (!FindContacts(text, "Nonexistent Person").hits.empty())
+          throw std::runtime_error("a record holds the text that Find should not find");
+      });
+    }, [&] { return WcLines(); });
   }
 
   // Every sample starts with nothing dirty in the page cache, so that none pays for the
@@ -311,6 +326,17 @@ class Bench {
       RunProcess({"cp", copy_, dat_});
       return there + SyncFile(dat_);
     }, false);
+
+    // The whole command as the user waits for it: one durable copy is its yardstick.
+    auto copyAndSync = [&] {
+      fs::remove(copy_);
+      SyncAll();
+      return RunProcess({"cp", dat_, copy_}) + RunProcess({"sync", copy_});
+    };
+    Compare("delete-first-durable", [&] { return rewrite([&](Rewrite& r) { r.DeleteRecord(1); }); },
+            copyAndSync);
+    Compare("edit-first-durable",
+            [&] { return rewrite([&](Rewrite& r) { r.ReplaceRecord(1, *edited); }); }, copyAndSync);
     fs::remove(copy_);
   }
 
@@ -425,7 +451,7 @@ int Main(int argc, char** argv) {
   SetUpApplication(app);
   SetFileSystem(&syncSwitch);
   std::printf("Tolvane benchmark: %u cores, medians of %d repetitions (%d at 1,000,000 records "
-              "and more), seed %llu; load average %s\n", std::thread::hardware_concurrency(),
+              "and more), seed %llu; load average %s\n", UsableCores(),
               options.reps, options.largeReps, options.seed, LoadAverage().c_str());
   std::fflush(stdout);
   Bench bench(options);

@@ -11,5 +11,6 @@ int RunQuery(Invocation& call);
 int RunCheck(Invocation& call);
 int RunExport(Invocation& call);
 int RunImport(Invocation& call);
+int RunSync(Invocation& call);
 
 }  // namespace tolvane

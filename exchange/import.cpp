@@ -317,6 +317,11 @@ void CreateIfMissing(ContactFiles& files) {
 
 }  // namespace
 
+std::optional<Record> StorableContact(const ForeignContact& contact, std::string& why) {
+  bool transliterated = false;
+  return Storable(contact, false, transliterated, why);
+}
+
 ImportFileError::ImportFileError(std::string path, int code)
     : FileError(code), path_(std::move(path)) {}
 

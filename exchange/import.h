@@ -14,12 +14,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "contacts/contact_files.h"
 #include "contacts/file_error.h"
+#include "exchange/foreign_contact.h"
 #include "index/contact_index.h"
 
 namespace tolvane {
@@ -65,5 +67,10 @@ struct ImportReport {
 // `index`, the index is loaded again from the file afterwards.
 ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths,
                          const ImportOptions& options, ContactIndex* index = nullptr);
+
+// A contact as import stores it (Windows-1252, line breaks of one-line fields moved into the
+// notes), or nothing with `why` saying what the file cannot hold. For the sync, which stores
+// cards as an import does.
+std::optional<Record> StorableContact(const ForeignContact& contact, std::string& why);
 
 }  // namespace tolvane

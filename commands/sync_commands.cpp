@@ -1,0 +1,183 @@
+#include "commands/sync_commands.h"
+
+#include "commands/message_box.h"
+#include "commands/sync_progress.h"
+#include "commands/sync_report.h"
+#include "commands/sync_window.h"
+#include "index/load_index.h"
+#include "sync/sync_error.h"
+#include "sync/sync_setup.h"
+
+namespace tolvane {
+namespace {
+
+class Cancelled : public SyncError {
+ public:
+  Cancelled() : SyncError("cancelled") {}
+};
+
+// The connection as the sync sees it: stopped before a request once Cancel was clicked, each
+// request counted, and a refused login noted.
+class WatchedTransport : public DavTransport {
+ public:
+  WatchedTransport(DavTransport& inner, SyncProgress& progress) : inner_(inner), progress_(progress) {}
+  Response Send(const Request& request) override {
+    if (progress_.cancelled) throw Cancelled();
+    Response answer = inner_.Send(request);
+    ++progress_.requests;
+    if (answer.status == 401) refused_ = true;
+    return answer;
+  }
+  bool refused() const { return refused_; }
+
+ private:
+  DavTransport& inner_;
+  SyncProgress& progress_;
+  bool refused_ = false;
+};
+
+// How a piece of work on the server ended.
+struct Outcome {
+  enum class Kind { Done, Cancelled, Refused, Failed } kind = Kind::Done;
+  QString text;  // for Failed
+};
+
+class SyncRun {
+ public:
+  SyncRun(const CommandContext& c, const SyncServices& services)
+      : c_(c),
+        store_(services.passwords ? services.passwords : std::shared_ptr<PasswordStore>(MakeSecretServiceStore())),
+        connect_(services.connect ? services.connect : [](const HttpSettings& s) -> std::unique_ptr<DavTransport> {
+          return std::make_unique<CurlTransport>(s);
+        }) {}
+
+  bool Run() {
+    std::optional<SyncState> state = ReadSyncState(c_.files);
+    if (!state && !(state = SetUp())) return false;
+    if (!passwordKnown_ && !FindPassword(*state, {})) return false;
+    SyncReport report;
+    for (;;) {
+      const Outcome o = OnServer(QStringLiteral("Syncing with %1\u2026").arg(QString::fromStdString(state->book)),
+                                 state->user, [&](DavTransport& t) { report = SyncFolder(c_.files, *state, t, {}); });
+      if (o.kind == Outcome::Kind::Cancelled) return false;
+      if (o.kind == Outcome::Kind::Failed) {
+        ShowMessageBox(c_.owner, QMessageBox::Critical,
+                       QStringLiteral("The sync stopped: %1\ninfo.dat is as it was; the next sync finishes the work.")
+                           .arg(o.text));
+        return false;
+      }
+      if (o.kind == Outcome::Kind::Done) break;
+      if (fromStore_) store_->Forget(state->book, state->user);
+      if (!FindPassword(*state, QStringLiteral("The server refused the password."))) return false;
+    }
+    KeepPassword(state->book, state->user);
+    LoadIndex(c_.files, c_.index);
+    SyncReportWindow(c_.owner, report).exec();
+    return true;
+  }
+
+ private:
+  // The setup window until the server has shown one address book; nothing after Cancel.
+  std::optional<SyncState> SetUp() {
+    SyncSetupWindow window(c_.owner);
+    for (;;) {
+      if (window.exec() != QDialog::Accepted) return std::nullopt;
+      password_ = window.password();
+      remember_ = window.remember();
+      Discovery found;
+      const SetupRequest request{window.address(), window.user(), window.book(), {}};
+      const Outcome o = OnServer(QStringLiteral("Looking for the address book at %1\u2026")
+                                     .arg(QString::fromStdString(request.url)),
+                                 request.user, [&](DavTransport& t) { found = SetUpSync(c_.files, t, request); });
+      if (o.kind == Outcome::Kind::Cancelled) return std::nullopt;
+      if (o.kind == Outcome::Kind::Refused) {
+        window.SetMessage(QStringLiteral("The server refused the user name or the password."));
+        continue;
+      }
+      if (o.kind == Outcome::Kind::Failed) {
+        window.SetMessage(o.text);
+        continue;
+      }
+      if (found.chosen.empty()) {
+        window.SetBooks(found.books);
+        window.SetMessage(QStringLiteral("The server has several address books: choose one."));
+        continue;
+      }
+      passwordKnown_ = true;
+      KeepPassword(found.chosen, request.user);
+      return ReadSyncState(c_.files);
+    }
+  }
+
+  // The password kept for the book, or else asked (with `why` the question is asked again).
+  bool FindPassword(const SyncState& state, const QString& why) {
+    fromStore_ = false;
+    if (state.user.empty()) return true;
+    if (why.isEmpty()) {
+      if (auto kept = store_->Find(state.book, state.user)) {
+        password_ = std::move(*kept);
+        fromStore_ = true;
+        return true;
+      }
+    }
+    SyncPasswordWindow window(c_.owner, state.user, state.book);
+    window.SetMessage(why);
+    if (window.exec() != QDialog::Accepted) return false;
+    password_ = window.password();
+    remember_ = window.remember();
+    return true;
+  }
+
+  // Once the server has taken the password: kept when the user asked for it.
+  void KeepPassword(const std::string& book, const std::string& user) {
+    if (!remember_ || fromStore_ || user.empty()) return;
+    remember_ = false;
+    std::string why;
+    if (!store_->Keep(book, user, password_, why))
+      ShowMessageBox(c_.owner, QMessageBox::Information,
+                     QStringLiteral("The password could not be remembered: no Secret Service "
+                                    "answered (%1). The sync goes on without it.")
+                         .arg(QString::fromStdString(why)));
+  }
+
+  // `work` on another thread behind the progress window. What is not the server's fault
+  // (the file, the lock) is raised again here.
+  Outcome OnServer(const QString& text, const std::string& user, const std::function<void(DavTransport&)>& work) {
+    SyncProgress progress;
+    SyncProgressWindow window(c_.owner, text, progress);
+    bool refused = false;
+    try {
+      window.Run([&] {
+        HttpSettings login;  // with the transport's own timeouts
+        login.user = user;
+        login.password = password_;
+        const std::unique_ptr<DavTransport> connection = connect_(login);
+        WatchedTransport watched(*connection, progress);
+        try {
+          work(watched);
+        } catch (const SyncError&) {
+          refused = watched.refused();
+          throw;
+        }
+      });
+    } catch (const Cancelled&) {
+      return {Outcome::Kind::Cancelled, {}};
+    } catch (const SyncError& error) {
+      if (refused && !user.empty()) return {Outcome::Kind::Refused, {}};  // without a user: told as it is
+      return {Outcome::Kind::Failed, Sentence(error.what())};
+    }
+    return {};
+  }
+
+  const CommandContext& c_;
+  std::shared_ptr<PasswordStore> store_;
+  std::function<std::unique_ptr<DavTransport>(const HttpSettings&)> connect_;
+  std::string password_;
+  bool remember_ = false, fromStore_ = false, passwordKnown_ = false;
+};
+
+}  // namespace
+
+bool SyncCommand(const CommandContext& c, const SyncServices& services) { return SyncRun(c, services).Run(); }
+
+}  // namespace tolvane

@@ -1,0 +1,81 @@
+#pragma once
+// The windows that Sync asks in: the address book's address, the user and the password the
+// first time (and the book, when the server has several), and later the password alone when
+// none is kept. A password is never shown; "Remember" keeps it in the Secret Service. Ok is
+// Ctrl+Enter; Escape, Ctrl+W and Alt+F4 close the window as Cancel does.
+
+#include <QStringListModel>
+#include <string>
+#include <vector>
+
+#include "commands/modal_form.h"
+#include "sync/discovery.h"
+
+class QLineEdit;
+class QCheckBox;
+class QLabel;
+class QListView;
+
+namespace tolvane {
+
+// The message of an engine error as a sentence: "The address must ...".
+QString Sentence(const std::string& text);
+// Escape closes the Sync windows as their close box does (Enter does nothing: Ctrl+Enter is
+// Ok); true when `event` was Escape.
+bool CloseOnEscape(QWidget* form, QKeyEvent* event);
+
+class SyncSetupWindow : public ModalForm {
+  Q_OBJECT
+ public:
+  explicit SyncSetupWindow(QWidget* owner);
+
+  std::string address() const;
+  std::string user() const;
+  std::string password() const;
+  bool remember() const;
+  // The URL of the book chosen in the list; empty while the list is empty.
+  std::string book() const;
+  // The server's books to choose from; the list empties when the address or the user changes.
+  void SetBooks(const std::vector<AddressBook>& books);
+  // What went wrong, or what to do next, below the fields.
+  void SetMessage(const QString& text);
+
+ public slots:
+  void SpeedButton1Click();  // Ok, once the fields make sense
+  void SpeedButton2Click();  // Cancel
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QLineEdit *address_, *user_, *password_;
+  QCheckBox* remember_;
+  QListView* books_;
+  QLabel* message_;
+  QStringListModel model_;
+  std::vector<AddressBook> shown_;
+};
+
+class SyncPasswordWindow : public ModalForm {
+  Q_OBJECT
+ public:
+  SyncPasswordWindow(QWidget* owner, const std::string& user, const std::string& book);
+
+  std::string password() const;
+  bool remember() const;
+  void SetMessage(const QString& text);
+
+ public slots:
+  void SpeedButton1Click();  // Ok
+  void SpeedButton2Click();  // Cancel
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QLineEdit* password_;
+  QCheckBox* remember_;
+  QLabel* message_;
+};
+
+}  // namespace tolvane

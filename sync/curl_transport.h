@@ -1,0 +1,38 @@
+#pragma once
+// HTTP through libcurl: TLS verified against the system's certificates, Basic or Digest
+// authentication (whichever the server asks for), bounded connect and total timeouts, and one
+// connection kept for the whole sync.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "sync/dav_transport.h"
+
+namespace tolvane {
+
+struct HttpSettings {
+  std::string user, password;  // no authentication without a user
+  std::chrono::milliseconds connectTimeout{10000};
+  std::chrono::milliseconds totalTimeout{120000};  // for one request, answer included
+};
+
+class CurlTransport : public DavTransport {
+ public:
+  explicit CurlTransport(HttpSettings settings);
+  ~CurlTransport() override;
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  // Only https, or http to this computer (url.h); redirects are not followed here.
+  Response Send(const Request& request) override;
+  std::size_t requests() const { return requests_; }
+
+ private:
+  void* curl_;
+  HttpSettings settings_;
+  long auth_;  // the methods offered to the server; narrowed once it has asked for one
+  std::size_t requests_ = 0;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,69 @@
+#pragma once
+// The WebDAV and CardDAV requests the sync makes, over a DavTransport. Every failure is a
+// SyncError whose text says what the server answered.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sync/dav_transport.h"
+#include "sync/dav_xml.h"
+
+namespace tolvane {
+
+struct CardEtag {
+  std::string href, etag;
+};
+
+struct Listing {
+  std::vector<CardEtag> cards;
+  std::string syncToken;  // empty when the server offers none
+};
+
+struct SyncDelta {
+  std::vector<CardEtag> changed;
+  std::vector<std::string> removed;
+  std::string syncToken;
+};
+
+struct FetchedCard {
+  std::string href, etag, text;
+};
+
+// What a PUT or a DELETE gave: done (with the new ETag, when the server told it), or the card
+// changed on the server meanwhile (412), or is gone (404 on a DELETE).
+struct WriteResult {
+  enum class Kind { Done, Changed, Gone } kind = Kind::Done;
+  std::string etag;
+};
+
+class DavClient {
+ public:
+  explicit DavClient(DavTransport& transport) : t_(transport) {}
+
+  // PROPFIND of `props` with the given depth. 404 and 405 give nothing; other failures throw.
+  std::optional<Multistatus> Propfind(const std::string& url, int depth,
+                                      std::span<const XmlName> props);
+  // Every card of the address book with its ETag, and the collection's sync token.
+  Listing List(const std::string& bookUrl);
+  // What changed since `token`; nothing when the server does not offer it or has forgotten
+  // the token (the caller lists the book instead).
+  std::optional<SyncDelta> ChangesSince(const std::string& bookUrl, const std::string& token);
+  // The cards at `hrefs`, in batches; a card that is gone is missing from the result.
+  std::vector<FetchedCard> Fetch(const std::string& bookUrl, std::span<const std::string> hrefs);
+  // A new card (If-None-Match: *) when `ifMatch` is empty, else a change of that version.
+  WriteResult Put(const std::string& bookUrl, const std::string& href, const std::string& card,
+                  const std::string& ifMatch);
+  WriteResult Delete(const std::string& bookUrl, const std::string& href, const std::string& ifMatch);
+
+ private:
+  Response Send(Request request);
+  DavTransport& t_;
+};
+
+// The text of a failure answer: "the server answered 500 Internal Server Error to PUT".
+std::string StatusText(int status, const std::string& method);
+
+}  // namespace tolvane

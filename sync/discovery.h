@@ -1,0 +1,27 @@
+#pragma once
+// Finding the address book behind the address the user gave: the address itself, or the
+// server's by /.well-known/carddav, current-user-principal and addressbook-home-set.
+
+#include <string>
+#include <vector>
+
+#include "sync/dav_client.h"
+
+namespace tolvane {
+
+struct AddressBook {
+  std::string url;   // absolute, ending in "/"
+  std::string name;  // its display name, or the last part of its path
+};
+
+struct Discovery {
+  std::vector<AddressBook> books;
+  // The book chosen: the only one, or the one named by `book`; empty when there are several
+  // and none was named (or the name fits none).
+  std::string chosen;
+};
+
+// Throws SyncError when the server answers but holds no address book.
+Discovery FindAddressBooks(DavClient& client, const std::string& url, const std::string& book);
+
+}  // namespace tolvane

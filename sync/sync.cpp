@@ -1,0 +1,508 @@
+#include "sync/sync.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <unordered_map>
+
+#include "contacts/append_record.h"
+#include "contacts/file_error.h"
+#include "contacts/record_walk.h"
+#include "contacts/storable.h"
+#include "sync/batch_rewrite.h"
+#include "sync/card_record.h"
+#include "sync/dav_client.h"
+#include "sync/sync_error.h"
+#include "sync/url.h"
+
+namespace tolvane {
+namespace {
+
+constexpr int kAttempts = 4;  // a card that keeps changing under us is left for the next sync
+
+struct Local {
+  std::size_t ordinal;
+  char digit;
+  std::optional<Record> record;  // nothing for a record of no known kind: never synced
+  std::uint64_t hash = 0;
+  int entry = -1;        // the state's card it is paired with
+  bool claimed = false;  // dealt with
+};
+
+// A card as fetched: its text, and the record the file would hold for it.
+struct Card {
+  std::string etag, text;
+  std::optional<VCard> card;
+  std::optional<Record> stored;
+  std::string why;  // when it cannot be stored
+  bool claimed = false;
+};
+
+// Where a contact's record is after the sync: a record of info.dat kept or replaced, or
+// appended.
+struct Final {
+  CardState card;
+  bool appended;
+  std::size_t at;  // the local record's index, or the append's
+};
+
+std::string Hex(std::uint64_t v) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = kHex[v & 15];
+  return s;
+}
+
+std::string RandomUid() {
+  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  const std::string a = Hex(engine()), b = Hex(engine());
+  return a.substr(0, 8) + "-" + a.substr(8, 4) + "-" + a.substr(12, 4) + "-" + b.substr(0, 4) +
+         "-" + b.substr(4, 12);
+}
+
+std::string LocalTime() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
+  return text;
+}
+
+std::uint64_t HashOf(const Record& r) { return RecordHash(EncodeRecord(r)); }
+
+class SyncRun {
+ public:
+  SyncRun(ContactFiles& files, SyncState& state, DavTransport& t, const SyncOptions& options)
+      : files_(files), state_(state), dav_(t), options_(options), book_(state.book),
+        bookPath_(PathOfUrl(state.book)) {}
+
+  SyncReport Run() {
+    RequireSafeUrl(book_);
+    // The folder is locked to be read, and again for the sends and the writes, but not while
+    // the server is asked what it holds: a window's change made meanwhile is read again then.
+    const FileStamp read = Locked([&] { ReadLocal(); });
+    List();
+    Pair();
+    FetchNeeded();
+    LockScope lock(files_, LockKind::Exclusive);
+    if (!options_.dryRun) RecoverInterruptedAppend(files_);
+    if (const auto now = ReadSyncState(files_); now && !SameCards(*now, state_))
+      throw SyncError("another sync of this folder ran meanwhile: sync again");
+    if (StampOfData() != read) {
+      locals_.clear();
+      ReadLocal();
+      Pair();
+      FetchNeeded();
+    }
+    for (std::size_t e = 0; e < state_.cards.size(); ++e) Settle(e);
+    SendNew();
+    ReceiveNew();
+    if (!options_.dryRun) WriteLocal();
+    return std::move(report_);
+  }
+
+ private:
+  // The server's cards and their ETags: what changed since the last sync, or all of them.
+  void List() {
+    if (!state_.syncToken.empty()) {
+      if (auto delta = dav_.ChangesSince(book_, state_.syncToken)) {
+        for (const CardState& c : state_.cards) server_[c.href] = c.etag;
+        for (const std::string& href : delta->removed) server_.erase(href);
+        for (CardEtag& c : delta->changed) server_[c.href] = std::move(c.etag);
+        token_ = delta->syncToken;
+        return;
+      }
+    }
+    Listing listing = dav_.List(book_);
+    for (CardEtag& c : listing.cards) server_[c.href] = std::move(c.etag);
+    token_ = listing.syncToken;
+  }
+
+  template <typename Work>
+  FileStamp Locked(Work work) {
+    LockScope lock(files_, LockKind::Exclusive);
+    if (!options_.dryRun) RecoverInterruptedAppend(files_);
+    work();
+    return StampOfData();
+  }
+
+  FileStamp StampOfData() const {
+    FileInfo info;
+    const int r = Fs().StatPath(files_.DataPath(), &info);
+    if (r == -ENOENT) return {};
+    Check(r);
+    return FileStamp::Of(info);
+  }
+
+  static bool SameCards(const SyncState& a, const SyncState& b) {
+    const auto same = [](const CardState& x, const CardState& y) {
+      return x.href == y.href && x.etag == y.etag && x.hash == y.hash && x.ordinal == y.ordinal;
+    };
+    return a.syncToken == b.syncToken &&
+           std::equal(a.cards.begin(), a.cards.end(), b.cards.begin(), b.cards.end(), same);
+  }
+
+  void ReadLocal() {
+    FileInfo info;
+    const int r = Fs().StatPath(files_.DataPath(), &info);
+    if (r == -ENOENT) return;
+    Check(r);
+    WalkRecords(files_, [&](std::size_t k, char digit, const Record* record) {
+      Local l{k, digit, {}, 0};
+      if (record) {
+        l.record = *record;
+        l.hash = HashOf(*record);
+      }
+      locals_.push_back(std::move(l));
+    });
+  }
+
+  // Each record of the last sync is found again by its hash; a changed one by its place
+  // between those found, and its kind.
+  void Pair() {
+    std::map<std::uint64_t, std::deque<int>> byHash;
+    std::set<std::pair<std::size_t, int>> unpaired;  // (ordinal then, entry)
+    for (std::size_t e = 0; e < state_.cards.size(); ++e) {
+      const CardState& c = state_.cards[e];
+      if (!c.digit) continue;
+      byHash[c.hash].push_back(static_cast<int>(e));
+      unpaired.insert({c.ordinal, static_cast<int>(e)});
+    }
+    entryLocal_.assign(state_.cards.size(), -1);
+    changed_.assign(state_.cards.size(), false);
+    for (std::size_t i = 0; i < locals_.size(); ++i) {
+      Local& l = locals_[i];
+      if (!l.record) continue;
+      const auto it = byHash.find(l.hash);
+      if (it == byHash.end() || it->second.empty()) continue;
+      l.entry = it->second.front();
+      it->second.pop_front();
+      entryLocal_[static_cast<std::size_t>(l.entry)] = static_cast<int>(i);
+      unpaired.erase({state_.cards[static_cast<std::size_t>(l.entry)].ordinal, l.entry});
+    }
+    // The place then of the next record found by its hash, for each record.
+    std::vector<std::size_t> next(locals_.size() + 1, SIZE_MAX);
+    for (std::size_t i = locals_.size(); i-- > 0;)
+      next[i] = locals_[i].entry >= 0 ? state_.cards[static_cast<std::size_t>(locals_[i].entry)].ordinal
+                                      : next[i + 1];
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < locals_.size(); ++i) {
+      Local& l = locals_[i];
+      if (l.entry >= 0) {
+        before = state_.cards[static_cast<std::size_t>(l.entry)].ordinal;
+        continue;
+      }
+      if (!l.record || unpaired.empty()) continue;
+      const std::size_t after = next[i + 1];
+      for (auto it = unpaired.upper_bound({before, INT32_MAX}); it != unpaired.end() && it->first < after; ++it) {
+        if (state_.cards[static_cast<std::size_t>(it->second)].digit != l.digit) continue;
+        l.entry = it->second;
+        entryLocal_[static_cast<std::size_t>(l.entry)] = static_cast<int>(i);
+        changed_[static_cast<std::size_t>(l.entry)] = true;
+        unpaired.erase(it);
+        break;
+      }
+    }
+  }
+
+  // Every card not fetched yet that changed, that is new, or that a change of ours is to be
+  // put into.
+  void FetchNeeded() {
+    std::set<std::string> tracked;
+    std::vector<std::string> hrefs;
+    for (std::size_t e = 0; e < state_.cards.size(); ++e) {
+      const CardState& c = state_.cards[e];
+      tracked.insert(c.href);
+      const auto it = server_.find(c.href);
+      if (it == server_.end()) continue;
+      if (it->second != c.etag || c.etag.empty() || changed_[e]) hrefs.push_back(c.href);
+    }
+    for (const auto& [href, etag] : server_)
+      if (!tracked.count(href)) hrefs.push_back(href);
+    std::erase_if(hrefs, [&](const std::string& href) { return cards_.count(href) > 0; });
+    Take(dav_.Fetch(book_, hrefs));
+    for (const std::string& href : hrefs)
+      if (!cards_.count(href)) server_.erase(href);  // gone since the listing
+  }
+
+  void Take(std::vector<FetchedCard> fetched) {
+    for (FetchedCard& f : fetched) {
+      Card c{std::move(f.etag), std::move(f.text), {}, {}, {}};
+      c.card = ParseCard(c.text, c.why);
+      if (c.card) c.stored = StoredRecord(*c.card, c.why);
+      server_[f.href] = c.etag;
+      cards_[f.href] = std::move(c);
+    }
+  }
+
+  // The card at `href` fetched again after a 412; false when it is gone.
+  bool Refetch(const std::string& href) {
+    const std::string hrefs[] = {href};
+    cards_.erase(href);
+    server_.erase(href);
+    Take(dav_.Fetch(book_, hrefs));
+    return cards_.count(href) > 0;
+  }
+
+  std::string NameOfCard(const std::string& href) const {
+    const auto it = cards_.find(href);
+    if (it != cards_.end() && it->second.card)
+      if (const VProperty* fn = it->second.card->Find("FN")) return UnescapeText(fn->value);
+    return href;
+  }
+
+  void Keep(CardState card, std::size_t local) {
+    card.hash = locals_[local].hash;
+    finals_.push_back({std::move(card), false, local});
+    locals_[local].claimed = true;
+  }
+  // The record `local` becomes `record` (the server's version, or ours as read back).
+  void Replace(CardState card, std::size_t local, Record record) {
+    card.hash = HashOf(record);
+    card.digit = Kind(record.kind).digit;
+    locals_[local].claimed = true;
+    if (locals_[local].hash != card.hash) replaced_[locals_[local].ordinal] = std::move(record);
+    finals_.push_back({std::move(card), false, local});
+  }
+  void Append(CardState card, Record record) {
+    card.hash = HashOf(record);
+    card.digit = Kind(record.kind).digit;
+    finals_.push_back({std::move(card), true, appends_.size()});
+    appends_.push_back(std::move(record));
+  }
+  void Remove(std::size_t local) {
+    locals_[local].claimed = true;
+    replaced_[locals_[local].ordinal] = std::nullopt;
+    report_.deletedHere.push_back({NameOf(*locals_[local].record), {}});
+  }
+
+  // PUT of `text` at `href`: the new ETag, or nothing after a 412 (or a 404 for a change).
+  std::optional<std::string> Put(const std::string& href, const std::string& text,
+                                 const std::string& ifMatch) {
+    if (options_.dryRun) return std::string();
+    const WriteResult r = dav_.Put(book_, href, text, ifMatch);
+    if (r.kind != WriteResult::Kind::Done) return std::nullopt;
+    return r.etag;
+  }
+
+  // A record sent as a new card, unless an equal new card is on the server already.
+  void SendAsNew(std::size_t local) {
+    Local& l = locals_[local];
+    if (const auto found = newByKey_.find(ContactKey(*l.record)); found != newByKey_.end()) {
+      for (const std::string& href : found->second) {
+        Card& c = cards_[href];
+        if (c.claimed) continue;
+        c.claimed = true;
+        Keep({href, c.etag, UidOf(*c.card), 0, 0, l.digit}, local);
+        return;
+      }
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const std::string uid = RandomUid();
+      const std::string href = bookPath_ + uid + ".vcf";
+      if (const auto etag = Put(href, NewCardText(*l.record, uid), {})) {
+        Keep({href, *etag, uid, 0, 0, l.digit}, local);
+        report_.sent.push_back({NameOf(*l.record), {}});
+        return;
+      }
+    }
+    throw SyncError("the server refused every new name for a card");
+  }
+
+  // Our version of a contact that both sides changed, kept as a second record and sent as a
+  // new card whose UID comes from what it is a copy of, so that a sync cut short and started
+  // again finds the card it sent and makes no second one.
+  void KeepConflictCopy(const CardState& entry, std::size_t local) {
+    const Record& ours = *locals_[local].record;
+    const std::string uid = "conflict-" + Hex(RecordHash(entry.uid + "\n" + Hex(locals_[local].hash)));
+    const std::string href = bookPath_ + uid + ".vcf";
+    if (const auto it = cards_.find(href); it != cards_.end() && it->second.stored) {
+      it->second.claimed = true;  // sent by a sync that did not finish
+      Append({href, it->second.etag, uid}, *it->second.stored);
+      return;
+    }
+    Record copy = ours;
+    const std::string line = ConflictLine(options_.now ? options_.now() : LocalTime());
+    copy.notes = copy.notes.empty() ? line : line + "\r\n" + copy.notes;
+    if (CheckStorable(copy)) copy.notes = ours.notes;  // cannot happen for our own line
+    const auto etag = Put(href, NewCardText(copy, uid), {});
+    Append({href, etag.value_or(std::string()), uid}, copy);
+  }
+
+  // One card of the last sync, by the table in sync.h.
+  void Settle(std::size_t e) {
+    CardState entry = state_.cards[e];
+    const int li = entryLocal_[e];
+    if (!entry.digit) {  // a card we could not store: tried again when it changes
+      const auto it = server_.find(entry.href);
+      if (it != server_.end() && it->second == entry.etag) {
+        finals_.push_back({entry, false, SIZE_MAX});
+        cards_[entry.href].claimed = true;
+        report_.refused.push_back({NameOfCard(entry.href), "its text cannot be stored here"});
+      }
+      return;  // a changed one is taken as new
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const auto it = server_.find(entry.href);
+      const bool onServer = it != server_.end();
+      const bool serverChanged = onServer && (it->second != entry.etag || entry.etag.empty());
+      Card* card = onServer && cards_.count(entry.href) ? &cards_[entry.href] : nullptr;
+      if (card) card->claimed = true;
+      const bool localChanged = li >= 0 && changed_[e];
+      const std::size_t l = static_cast<std::size_t>(li);
+
+      if (li < 0) {  // deleted here
+        if (!onServer) return;
+        if (serverChanged) {  // the change wins: received again
+          if (!card || !card->stored) return Refuse(entry.href, card);
+          report_.received.push_back({NameOf(*card->stored), "changed on the server, deleted here"});
+          entry.etag = card->etag;
+          return Append(entry, *card->stored);
+        }
+        if (options_.dryRun) return (void)report_.deletedThere.push_back({NameOfCard(entry.href), {}});
+        const WriteResult r = dav_.Delete(book_, entry.href, entry.etag);
+        if (r.kind == WriteResult::Kind::Changed && Refetch(entry.href)) continue;
+        report_.deletedThere.push_back({NameOfCard(entry.href), {}});
+        return;
+      }
+      if (!onServer) {  // deleted on the server
+        if (!localChanged) return Remove(l);
+        return resend_.push_back(l);
+      }
+      if (!serverChanged && !localChanged) return Keep(entry, l);
+      if (!card) throw SyncError("the server did not give the card " + entry.href);
+      if (!card->stored) {  // left alone, and tried again next time
+        Keep(entry, l);
+        return Refuse(entry.href, card);
+      }
+      const Record& ours = *locals_[l].record;
+      if (!localChanged || ContactKey(*card->stored) == ContactKey(ours)) {
+        if (ContactKey(*card->stored) != ContactKey(ours))
+          report_.received.push_back({NameOf(*card->stored), {}});
+        entry.etag = card->etag;
+        return Replace(entry, l, *card->stored);
+      }
+      if (serverChanged) {  // both changed: the server's takes the record, ours is a copy
+        report_.conflicts.push_back({NameOf(ours), "changed here and on the server; both kept"});
+        KeepConflictCopy(entry, l);
+        entry.etag = card->etag;
+        return Replace(entry, l, *card->stored);
+      }
+      const VCard merged = MergedCard(*card->card, ours);
+      const auto etag = Put(entry.href, CardText(merged), card->etag);
+      if (!etag) {  // changed meanwhile, or gone: merged again with what is there now
+        Refetch(entry.href);
+        continue;
+      }
+      report_.sent.push_back({NameOf(ours), {}});
+      entry.etag = *etag;
+      std::string why;
+      const auto back = StoredRecord(merged, why);
+      // Both sides hold the card's reading, notes lines in its order.
+      return back && EncodeRecord(*back) != EncodeRecord(ours) ? Replace(entry, l, *back) : Keep(entry, l);
+    }
+    // Still changing after several tries: the state is kept for the next sync.
+    if (li >= 0) Keep(state_.cards[e], static_cast<std::size_t>(li));
+  }
+
+  void Refuse(const std::string& href, const Card* card) {
+    report_.refused.push_back({NameOfCard(href), card ? card->why : "the server did not give it"});
+  }
+
+  // Records without a card: new here, or changed here and deleted on the server.
+  void SendNew() {
+    for (auto& [href, c] : cards_)
+      if (!c.claimed && c.stored) newByKey_[ContactKey(*c.stored)].push_back(href);
+    for (const std::size_t l : resend_) SendAsNew(l);
+    for (std::size_t l = 0; l < locals_.size(); ++l)
+      if (locals_[l].record && !locals_[l].claimed && locals_[l].entry < 0) SendAsNew(l);
+  }
+
+  // Cards without a record: new on the server.
+  void ReceiveNew() {
+    for (auto& [href, c] : cards_) {
+      if (c.claimed) continue;
+      c.claimed = true;
+      if (!c.stored) {
+        Refuse(href, &c);
+        finals_.push_back({{href, c.etag, c.card ? UidOf(*c.card) : std::string()}, false, SIZE_MAX});
+        continue;
+      }
+      report_.received.push_back({NameOf(*c.stored), {}});
+      Append({href, c.etag, UidOf(*c.card)}, *c.stored);
+    }
+  }
+
+  // One rewrite, one append, then the state.
+  void WriteLocal() {
+    for (const auto& [k, record] : replaced_)
+      if (record) RequireStorable(*record);
+    for (const Record& r : appends_) RequireStorable(r);
+    if (!replaced_.empty()) {
+      const WriteOutcome o = RewriteRecords(files_, locals_.size(), replaced_);
+      if (o.flushError) files_.notices.push_back({Notice::Kind::NotFlushed, o.flushError});
+    }
+    if (!appends_.empty()) {
+      FileInfo info;
+      if (Fs().StatLink(files_.DataPath(), &info) == -ENOENT) {
+        files_.dat.Bind(files_.DataPath());
+        Check(files_.dat.OpenCreate());
+        Check(files_.dat.Close());
+      }
+      const WriteOutcome o = AppendRecords(files_, appends_);
+      if (o.flushError) files_.notices.push_back({Notice::Kind::NotFlushed, o.flushError});
+    }
+    // The places of the records in the new file.
+    std::vector<std::size_t> place(locals_.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < locals_.size(); ++i) {
+      const auto it = replaced_.find(locals_[i].ordinal);
+      if (it == replaced_.end() || it->second) place[i] = ++n;
+    }
+    state_.cards.clear();
+    for (Final& f : finals_) {
+      if (f.at != SIZE_MAX) f.card.ordinal = f.appended ? n + 1 + f.at : place[f.at];
+      if (f.at == SIZE_MAX) f.card.digit = 0, f.card.hash = 0, f.card.ordinal = 0;
+      state_.cards.push_back(std::move(f.card));
+    }
+    state_.syncToken = token_;
+    WriteSyncState(files_, state_);
+  }
+
+  ContactFiles& files_;
+  SyncState& state_;
+  DavClient dav_;
+  const SyncOptions& options_;
+  const std::string book_, bookPath_;
+  std::map<std::string, std::string> server_;  // href -> ETag
+  std::string token_;
+  std::map<std::string, Card> cards_;          // fetched, by href
+  std::vector<Local> locals_;
+  std::vector<int> entryLocal_;
+  std::vector<bool> changed_;
+  std::unordered_map<std::string, std::vector<std::string>> newByKey_;
+  std::vector<std::size_t> resend_;
+  std::vector<Final> finals_;
+  std::map<std::size_t, std::optional<Record>> replaced_;
+  std::vector<Record> appends_;
+  SyncReport report_;
+};
+
+}  // namespace
+
+std::string ConflictLine(const std::string& when) {
+  return "Conflict copy (" + when + "): changed here while the server's copy changed too";
+}
+
+SyncReport SyncFolder(ContactFiles& files, SyncState& state, DavTransport& transport,
+                   const SyncOptions& options) {
+  return SyncRun(files, state, transport, options).Run();
+}
+
+}  // namespace tolvane

@@ -1,0 +1,54 @@
+#pragma once
+// Two-way sync of the folder with its address book on a CardDAV server: a three-way merge of
+// the state of the last sync (sync_state.h), info.dat and the server.
+//
+//   here \ server   unchanged          changed                       deleted
+//   unchanged       -                  received                      deleted here
+//   changed         sent (If-Match)    conflict, unless both equal   sent as a new card
+//   deleted         deleted there      received again                -
+//   new             sent as a new card (If-None-Match: *), or paired with an equal new card
+//
+// A conflict: the server's version takes the record, and ours is kept as a second record whose
+// notes begin with a conflict line, sent as a new card. A 412 (the card changed while we
+// worked) is fetched again and merged in the same run. A card that the file cannot hold is
+// left alone on the server and named in the report. Everything the server has to give is
+// fetched before info.dat is changed, under the folder's lock, in at most one rewrite and one
+// append; the state is written after them. The lock is not held while the server is listed and
+// its cards fetched: a change that a window makes meanwhile is found by the file's stamp, read
+// again and merged. Every step can be repeated: a run cut short at any
+// point is finished by the next, with no duplicate and no loss.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "contacts/contact_files.h"
+#include "sync/dav_transport.h"
+#include "sync/sync_state.h"
+
+namespace tolvane {
+
+struct SyncOptions {
+  bool dryRun = false;  // fetch and merge, change nothing on either side
+  std::function<std::string()> now;  // the time for a conflict line; the local time without it
+};
+
+struct SyncItem {
+  std::string name;  // the contact's label, UTF-8
+  std::string why;   // for a refusal or a conflict
+};
+
+struct SyncReport {
+  std::vector<SyncItem> sent, received, deletedHere, deletedThere, conflicts, refused;
+};
+
+// Throws SyncError for a server that cannot be used (nothing local is changed then),
+// FileError, FolderBusy. `state` is updated and written.
+SyncReport SyncFolder(ContactFiles& files, SyncState& state, DavTransport& transport,
+                   const SyncOptions& options);
+
+// The first line of a conflict copy's notes.
+std::string ConflictLine(const std::string& when);
+
+}  // namespace tolvane

@@ -1,0 +1,53 @@
+#include "sync/sync_setup.h"
+
+#include "sync/dav_client.h"
+
+namespace tolvane {
+namespace {
+
+struct Section {
+  const char* title;
+  const std::vector<SyncItem> SyncReport::*items;
+};
+
+constexpr Section kSections[] = {{"sent", &SyncReport::sent},
+                                 {"received", &SyncReport::received},
+                                 {"deleted here", &SyncReport::deletedHere},
+                                 {"deleted on the server", &SyncReport::deletedThere},
+                                 {"conflict", &SyncReport::conflicts},
+                                 {"refused", &SyncReport::refused}};
+
+}  // namespace
+
+Discovery SetUpSync(ContactFiles& files, DavTransport& transport, const SetupRequest& request) {
+  DavClient client(transport);
+  Discovery found = FindAddressBooks(client, request.url, request.book);
+  if (found.chosen.empty()) return found;
+  SyncState state;
+  state.book = found.chosen;
+  state.user = request.user;
+  state.passwordCommand = request.passwordCommand;
+  if (const auto old = ReadSyncState(files); old && old->book == state.book) {
+    state.cards = old->cards;
+    state.syncToken = old->syncToken;
+  }
+  WriteSyncState(files, state);
+  return found;
+}
+
+std::vector<std::string> SyncReportLines(const SyncReport& report) {
+  std::vector<std::string> lines;
+  for (const Section& s : kSections)
+    for (const SyncItem& item : report.*s.items)
+      lines.push_back(std::string(s.title) + ": " + item.name + (item.why.empty() ? "" : " (" + item.why + ")"));
+  return lines;
+}
+
+std::string SyncCounts(const SyncReport& report) {
+  std::string counts;
+  for (const Section& s : kSections)
+    counts += (counts.empty() ? "" : ", ") + std::to_string((report.*s.items).size()) + " " + s.title;
+  return counts;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,34 @@
+#pragma once
+// What the command line and the desktop share around a sync: setting up the folder's address
+// book, and the words of the report.
+
+#include <string>
+#include <vector>
+
+#include "contacts/contact_files.h"
+#include "sync/discovery.h"
+#include "sync/sync.h"
+
+namespace tolvane {
+
+struct SetupRequest {
+  std::string url;   // the address book, or its server
+  std::string user;  // empty for a server without logins
+  std::string book;  // the name or path of one of several address books; may be empty
+  std::string passwordCommand;
+};
+
+// Finds the address book behind `request.url` and remembers it and the user for the folder
+// (never a password). Setting up the same book again keeps what the last sync knew of it. When
+// the server has several books and `request.book` names none of them, nothing is written and
+// the result's `chosen` is empty. Throws SyncError, FileError.
+Discovery SetUpSync(ContactFiles& files, DavTransport& transport, const SetupRequest& request);
+
+// The report, one line for each contact: "sent: Name", "conflict: Name (why)", in the order
+// sent, received, deleted here, deleted on the server, conflict, refused.
+std::vector<std::string> SyncReportLines(const SyncReport& report);
+// How many of each: "1 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 conflict,
+// 0 refused".
+std::string SyncCounts(const SyncReport& report);
+
+}  // namespace tolvane

@@ -1,0 +1,158 @@
+#include "sync/sync_state.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <charconv>
+
+#include "contacts/atomic_replace.h"
+#include "contacts/file_error.h"
+#include "contacts/file_system.h"
+#include "sync/sync_error.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kFirstLine = "tolvane sync state 1";
+
+// Values are one field each: a tab, a line break and '%' are written as %XX.
+std::string Escape(std::string_view s) {
+  std::string out;
+  for (const char c : s) {
+    if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += '%';
+      out += kHex[static_cast<unsigned char>(c) >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned value = 0;
+    if (s[i] == '%' && i + 2 < s.size() &&
+        std::from_chars(s.data() + i + 1, s.data() + i + 3, value, 16).ptr == s.data() + i + 3) {
+      out += static_cast<char>(value);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Split(std::string_view line) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = line.find('\t', start);
+    parts.push_back(Unescape(line.substr(start, tab - start)));
+    if (tab == std::string_view::npos) return parts;
+    start = tab + 1;
+  }
+}
+
+template <typename Number>
+bool ParseNumber(const std::string& s, Number& n, int base = 10) {
+  return !s.empty() && std::from_chars(s.data(), s.data() + s.size(), n, base).ptr == s.data() + s.size();
+}
+
+std::string ReadWhole(const std::string& path, int& code) {
+  std::string data;
+  const int fd = OpenPlainFile(path, O_RDONLY, 0);
+  if (fd < 0) {
+    code = fd;
+    return data;
+  }
+  char buf[65536];
+  for (;;) {
+    const long n = ReadFully(fd, buf, sizeof buf);
+    if (n < 0) code = static_cast<int>(n);
+    if (n <= 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof buf) break;
+  }
+  Fs().Close(fd);
+  return data;
+}
+
+}  // namespace
+
+std::string SyncStatePath(const ContactFiles& files) {
+  return files.Directory() + "/" + kSyncStateFileName;
+}
+
+std::optional<SyncState> ReadSyncState(const ContactFiles& files) {
+  int code = 0;
+  const std::string data = ReadWhole(SyncStatePath(files), code);
+  if (code == -ENOENT) return std::nullopt;
+  Check(code);
+  SyncState state;
+  const auto damaged = [] { return SyncError("the sync state " + std::string(kSyncStateFileName) + " is damaged"); };
+  std::size_t at = 0;
+  bool first = true;
+  while (at < data.size()) {
+    const std::size_t end = data.find('\n', at);
+    if (end == std::string::npos) throw damaged();  // written whole, so a cut one is not ours
+    const std::string_view line(data.data() + at, end - at);
+    at = end + 1;
+    if (first) {
+      if (line != kFirstLine) throw damaged();
+      first = false;
+      continue;
+    }
+    const std::vector<std::string> p = Split(line);
+    if (p[0] == "book" && p.size() == 2) state.book = p[1];
+    else if (p[0] == "user" && p.size() == 2) state.user = p[1];
+    else if (p[0] == "password-command" && p.size() == 2) state.passwordCommand = p[1];
+    else if (p[0] == "token" && p.size() == 2) state.syncToken = p[1];
+    else if (p[0] == "card" && p.size() == 7) {
+      CardState c{p[1], p[2], p[3]};
+      if (!ParseNumber(p[4], c.hash, 16) || !ParseNumber(p[5], c.ordinal) || p[6].size() > 1)
+        throw damaged();
+      c.digit = p[6].empty() ? 0 : p[6][0];
+      state.cards.push_back(std::move(c));
+    } else {
+      throw damaged();
+    }
+  }
+  if (first) throw damaged();
+  return state;
+}
+
+void WriteSyncState(const ContactFiles& files, const SyncState& state) {
+  std::string data = std::string(kFirstLine) + "\n";
+  const auto line = [&](std::string_view key, std::string_view value) {
+    data += std::string(key) + "\t" + Escape(value) + "\n";
+  };
+  line("book", state.book);
+  line("user", state.user);
+  line("password-command", state.passwordCommand);
+  line("token", state.syncToken);
+  for (const CardState& c : state.cards) {
+    char hash[17];
+    const auto end = std::to_chars(hash, hash + 16, c.hash, 16).ptr;
+    data += "card\t" + Escape(c.href) + "\t" + Escape(c.etag) + "\t" + Escape(c.uid) + "\t" +
+            std::string(hash, end) + "\t" + std::to_string(c.ordinal) + "\t" +
+            (c.digit ? std::string(1, c.digit) : std::string()) + "\n";
+  }
+  AtomicReplace replace;
+  Check(replace.Open(SyncStatePath(files)));
+  Check(WriteFully(replace.fd(), data.data(), data.size()));
+  Check(replace.Commit());
+}
+
+std::uint64_t RecordHash(std::string_view bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,43 @@
+#pragma once
+// What the folder remembers of its address book on the server: where it is, who logs in, and
+// for each card as it was at the end of the last sync its href, ETag, UID and a hash of the
+// record it is paired with. Kept in info.syn beside info.dat, written whole by an atomic
+// replace after the contact file. Losing it loses nothing: the next sync pairs records and
+// cards that hold the same values.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contacts/contact_files.h"
+
+namespace tolvane {
+
+inline constexpr char kSyncStateFileName[] = "info.syn";
+
+struct CardState {
+  std::string href, etag, uid;
+  std::uint64_t hash = 0;    // of the record's bytes in info.dat (RecordHash)
+  std::size_t ordinal = 0;   // the record's place in info.dat then, from 1
+  char digit = 0;            // its kind digit; 0 for a card that could not be stored
+};
+
+struct SyncState {
+  std::string book;  // the address book's URL
+  std::string user, passwordCommand;
+  std::string syncToken;
+  std::vector<CardState> cards;
+};
+
+std::string SyncStatePath(const ContactFiles& files);
+// The folder's state, or nothing when sync was never set up. Throws SyncError for a file
+// that is not one, FileError when it cannot be read.
+std::optional<SyncState> ReadSyncState(const ContactFiles& files);
+// Throws FileError; the old state stays whole after a failure.
+void WriteSyncState(const ContactFiles& files, const SyncState& state);
+
+// The hash of a record's bytes (64-bit FNV-1a): equal records have equal hashes.
+std::uint64_t RecordHash(std::string_view bytes);
+
+}  // namespace tolvane

@@ -1,0 +1,474 @@
+// Sync from the main window against a scripted CardDAV server: the setup window's fields and
+// checks, the sync on a thread of its own behind the progress window, its Cancel, the report
+// and the list loaded again, a refused password asked again, and a password kept only when
+// "Remember" is ticked.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "commands/sync_window.h"
+#include "support/fixtures.h"
+#include "support/form_fixture.h"
+#include "sync/fake_server.h"
+#include "sync/sync_state.h"
+
+namespace tolvane {
+namespace {
+
+using namespace testing;  // the test support: tolvane::testing
+using testing::PrintTo;   // names the cases in test lists
+
+const std::string kSmith = RecordBytes(SmithPerson());
+const char kDoe[] = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:doe\r\nN:Doe;Jane;;;\r\nFN:Jane Doe\r\nEND:VCARD\r\n";
+const char kHome[] = "http://127.0.0.1:1/home/";
+
+// A home set with two address books, /book/ (the scripted server's) and /work/.
+Response HomeSet(const Request& r) {
+  const auto book = [](const char* href, const char* name) {
+    return std::string("<d:response><d:href>") + href + "</d:href><d:propstat><d:prop><d:displayname>" +
+           name + "</d:displayname><d:resourcetype><d:collection/><c:addressbook/></d:resourcetype>"
+           "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+  };
+  std::string inner =
+      "<d:response><d:href>/home/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
+      "</d:resourcetype><c:addressbook-home-set><d:href>/home/</d:href></c:addressbook-home-set>"
+      "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+  for (const auto& [n, v] : r.headers)
+    if (n == "Depth" && v == "1") inner += book("/book/", "Personal") + book("/work/", "Work");
+  return {207, {}, "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
+                   "xmlns:c=\"urn:ietf:params:xml:ns:carddav\">" + inner + "</d:multistatus>"};
+}
+
+// A password store that records what it was asked.
+struct RecordingStore : PasswordStore {
+  bool available = true;  // false: no Secret Service
+  std::map<std::string, std::string> kept;  // "book user" -> password
+  std::vector<std::string> calls;
+
+  std::optional<std::string> Find(const std::string& book, const std::string& user) override {
+    calls.push_back("find " + user);
+    const auto it = kept.find(book + " " + user);
+    return it == kept.end() ? std::nullopt : std::optional(it->second);
+  }
+  bool Keep(const std::string& book, const std::string& user, const std::string& password,
+            std::string& why) override {
+    calls.push_back("keep " + user + " " + password);
+    if (!available) {
+      why = "no Secret Service";
+      return false;
+    }
+    kept[book + " " + user] = password;
+    return true;
+  }
+  void Forget(const std::string& book, const std::string& user) override {
+    calls.push_back("forget " + user);
+    kept.erase(book + " " + user);
+  }
+};
+
+// Answers the windows as each is shown, by object name (a message box by its class), each
+// name's steps in order; a window with no step left, such as the progress window that closes
+// itself, is left alone.
+class WindowDriver : public QObject {
+ public:
+  using Step = std::function<void(QWidget*)>;
+  WindowDriver() { qApp->installEventFilter(this); }
+  ~WindowDriver() override { qApp->removeEventFilter(this); }
+
+  WindowDriver& On(const QString& name, Step step) {
+    steps_[name].push_back(std::move(step));
+    return *this;
+  }
+  std::size_t pending() const {
+    std::size_t n = 0;
+    for (const auto& [name, steps] : steps_) n += steps.size();
+    return n;
+  }
+  QStringList seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (event->type() != QEvent::Show || !dialog) return false;
+    const QString name = dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                        : dialog->objectName();
+    seen << name;
+    QPointer<QDialog> shown(dialog);
+    QTimer::singleShot(0, this, [this, shown, name] {  // once its exec() runs
+      auto& steps = steps_[name];
+      if (!shown || !shown->isVisible() || steps.empty()) return;
+      Step step = std::move(steps.front());
+      steps.pop_front();
+      step(shown);
+    });
+    return false;
+  }
+
+ private:
+  std::map<QString, std::deque<Step>> steps_;
+};
+
+template <typename T>
+T* Find(QWidget* w, const char* name) {
+  T* child = w->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_TRUE(child) << w->objectName().toStdString() << " has no " << name;
+  return child;
+}
+
+// A step that fills the setup window and clicks Ok.
+WindowDriver::Step FillSetup(std::string address, std::string user, std::string password, bool remember) {
+  return [=](QWidget* w) {
+    Find<QLineEdit>(w, "Address")->setText(QString::fromStdString(address));
+    Find<QLineEdit>(w, "User")->setText(QString::fromStdString(user));
+    Find<QLineEdit>(w, "Password")->setText(QString::fromStdString(password));
+    Find<QCheckBox>(w, "Remember")->setChecked(remember);
+    ClickButton(w, "SpeedButton1");
+  };
+}
+WindowDriver::Step FillPassword(std::string password, bool remember, QString* message = nullptr) {
+  return [=](QWidget* w) {
+    if (message) *message = Find<QLabel>(w, "Message")->text();
+    Find<QLineEdit>(w, "Password")->setText(QString::fromStdString(password));
+    Find<QCheckBox>(w, "Remember")->setChecked(remember);
+    ClickButton(w, "SpeedButton1");
+  };
+}
+
+// What the report window showed.
+struct ReportSeen {
+  QString summary, details;
+};
+WindowDriver::Step ReadReport(ReportSeen* seen) {
+  return [seen](QWidget* w) {
+    seen->summary = Find<QLabel>(w, "Summary")->text();
+    seen->details = Find<QPlainTextEdit>(w, "Details")->toPlainText();
+    ClickButton(w, "SpeedButton1");
+  };
+}
+
+class SyncWindow : public FormTest {
+ protected:
+  // The main window on `bytes`, syncing with the scripted server through the recording store.
+  void OpenSyncing(const std::string& bytes) {
+    Open(bytes);
+    SyncServices services;
+    services.passwords = store;
+    services.connect = [this](const HttpSettings& login) -> std::unique_ptr<DavTransport> {
+      logins.push_back(login.user + ":" + login.password);
+      return std::make_unique<Line>(*this, login.password);
+    };
+    form->SetSyncServices(std::move(services));
+  }
+  // The folder set up as the setup window would, for the tests of later syncs.
+  void SetUpFolder(const std::string& user) {
+    SyncState state;
+    state.book = FakeServer::kBook;
+    state.user = user;
+    WriteSyncState(files, state);
+  }
+
+  // The connection to the scripted server, as one login makes it.
+  class Line : public DavTransport {
+   public:
+    Line(SyncWindow& test, std::string password) : test_(test), password_(std::move(password)) {}
+    Response Send(const Request& r) override {
+      test_.threads.push_back(std::this_thread::get_id());
+      if (test_.down) throw SyncError("could not connect to 127.0.0.1 port 1");
+      if (!test_.rightPassword.empty() && password_ != test_.rightPassword) return {401, {}, {}};
+      if (PathOfUrl(r.url) == "/home/") return HomeSet(r);
+      return test_.server.Send(r);
+    }
+
+   private:
+    SyncWindow& test_;
+    std::string password_;
+  };
+
+  FakeServer server;
+  std::shared_ptr<RecordingStore> store = std::make_shared<RecordingStore>();
+  std::vector<std::string> logins;  // "user:password", one for each connection
+  std::vector<std::thread::id> threads;  // of each request
+  std::string rightPassword;  // when set, any other is refused with 401
+  bool down = false;          // no server answers
+  WindowDriver driver;
+};
+
+TEST_F(SyncWindow, TheSetupWindowNamesItsFieldsAndHidesThePassword) {
+  SyncSetupWindow window(nullptr);
+  EXPECT_EQ(window.objectName(), "sync1");
+  const std::pair<const char*, const char*> names[] = {
+      {"Address", "Address:"}, {"User", "User:"}, {"Password", "Password:"},
+      {"Remember", "Remember the password"}, {"Books", "Address books"},
+      {"SpeedButton1", "Ok"}, {"SpeedButton2", "Cancel"}};
+  for (const auto& [name, accessible] : names)
+    EXPECT_EQ(Find<QWidget>(&window, name)->accessibleName(), QString::fromLatin1(accessible)) << name;
+  EXPECT_EQ(Find<QLineEdit>(&window, "Password")->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(Find<QCheckBox>(&window, "Remember")->isChecked());
+  EXPECT_FALSE(Find<QListView>(&window, "Books")->isEnabled());  // until the server shows several
+}
+
+struct AddressCase {
+  const char* name;
+  const char* address;
+  bool accepted;
+  const char* message;  // its beginning, when refused
+};
+
+class SetupAddress : public ::testing::TestWithParam<AddressCase> {};
+
+// http only to this computer; anything else must be https.
+TEST_P(SetupAddress, OkTakesOnlyASafeAddress) {
+  const AddressCase& c = GetParam();
+  SyncSetupWindow window(nullptr);
+  Find<QLineEdit>(&window, "Address")->setText(QString::fromLatin1(c.address));
+  ClickButton(&window, "SpeedButton1");
+  EXPECT_EQ(window.result() == QDialog::Accepted, c.accepted);
+  const QString message = Find<QLabel>(&window, "Message")->text();
+  if (c.accepted) EXPECT_EQ(message, "");
+  else EXPECT_TRUE(message.startsWith(QString::fromLatin1(c.message))) << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetupAddress,
+    ::testing::Values(AddressCase{"Empty", "", false, "Give the address"},
+                      AddressCase{"Https", "https://dav.example.org/", true, ""},
+                      AddressCase{"HttpLoopback", "http://127.0.0.1:5232/ann/", true, ""},
+                      AddressCase{"HttpLocalhost", "http://localhost/dav/", true, ""},
+                      AddressCase{"HttpIpv6Loopback", "http://[::1]:5232/", true, ""},
+                      AddressCase{"HttpElsewhere", "http://dav.example.org/", false, "The address must begin with https:"},
+                      AddressCase{"HttpNameLikeLoopback", "http://127.example.org/", false, "The address must begin with https:"},
+                      AddressCase{"OtherScheme", "ftp://dav.example.org/", false, "The address must begin with https:"}),
+    ByName());
+
+TEST_F(SyncWindow, WithSeveralBooksOkWaitsForOneToBeChosenAndAnEditEmptiesTheList) {
+  SyncSetupWindow window(nullptr);
+  Find<QLineEdit>(&window, "Address")->setText(QString::fromLatin1(kHome));
+  window.SetBooks({{"http://127.0.0.1:1/book/", "Personal"}, {"http://127.0.0.1:1/work/", "Work"}});
+  auto* books = Find<QListView>(&window, "Books");
+  EXPECT_TRUE(books->isEnabled());
+  ClickButton(&window, "SpeedButton1");
+  EXPECT_NE(window.result(), QDialog::Accepted);
+  EXPECT_EQ(Find<QLabel>(&window, "Message")->text(), "Choose one of the address books.");
+  books->selectionModel()->select(books->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(window.book(), "http://127.0.0.1:1/work/");
+  ClickButton(&window, "SpeedButton1");
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(Find<QLineEdit>(&window, "User"), &key);
+  EXPECT_EQ(books->model()->rowCount(), 0);
+  EXPECT_FALSE(books->isEnabled());
+}
+
+TEST_F(SyncWindow, EscapeClosesTheSetupWindowAsCancelDoes) {
+  SyncSetupWindow window(nullptr);
+  window.show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&window, &escape);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_NE(window.result(), QDialog::Accepted);
+}
+
+// The first sync, from F5: setup, the progress window while the server is held in its first
+// request (so the window is shown while the work runs elsewhere), the report, the list.
+TEST_F(SyncWindow, TheFirstSyncRunsOffTheWindowsThreadShowsItsReportAndLoadsTheList) {
+  OpenSyncing(kSmith);
+  server.Store("/book/doe.vcf", kDoe);
+  std::atomic<bool> release{false};
+  server.before = [&](const Request&) {
+    for (int i = 0; i < 10000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  bool progressShown = false;
+  ReportSeen report;
+  driver.On("sync1", FillSetup(FakeServer::kBook, "ann", "pw", false))
+      .On("sync3", [&](QWidget* w) {
+        progressShown = w->isVisible() && Find<QLabel>(w, "Status")->text().startsWith("Looking for the address book at");
+        release = true;
+      })
+      .On("sync4", ReadReport(&report));
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(form->indexList(), &f5);
+
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_EQ(driver.seen, (QStringList{"sync1", "sync3", "sync3", "sync4"}));
+  EXPECT_TRUE(progressShown);
+  ASSERT_FALSE(threads.empty());
+  for (const std::thread::id id : threads) EXPECT_NE(id, std::this_thread::get_id());
+  EXPECT_EQ(report.summary, "Synced: 1 sent, 1 received, 0 deleted here, 0 deleted on the server, 0 conflict, 0 refused.");
+  EXPECT_EQ(report.details, "sent: Smith, John  (Jo)\nreceived: Doe, Jane");
+  EXPECT_EQ(Rows(), (QStringList{"Doe, Jane", "Smith, John  (Jo)"}));
+  EXPECT_EQ(server.cards.size(), 2u);
+  const auto state = ReadSyncState(files);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->book, FakeServer::kBook);
+  EXPECT_EQ(state->user, "ann");
+  EXPECT_EQ(state->cards.size(), 2u);
+  EXPECT_EQ(logins, (std::vector<std::string>{"ann:pw", "ann:pw"}));
+  EXPECT_EQ(store->calls, std::vector<std::string>());  // Remember unticked: never kept
+  EXPECT_EQ(dir.Read("info.syn").find("pw"), std::string::npos);
+}
+
+// Remember unticked, the password is asked at every sync and never kept; ticked, it is kept
+// once and the next sync asks nothing.
+TEST_F(SyncWindow, APasswordIsKeptOnlyWhenRememberIsTicked) {
+  OpenSyncing(kSmith);
+  SetUpFolder("ann");
+  ReportSeen report;
+  driver.On("sync2", FillPassword("pw1", false)).On("sync4", ReadReport(&report));
+  form->SyncClick();
+  EXPECT_EQ(store->calls, (std::vector<std::string>{"find ann"}));
+  EXPECT_TRUE(store->kept.empty());
+
+  driver.On("sync2", FillPassword("pw2", true)).On("sync4", ReadReport(&report));
+  form->SyncClick();
+  EXPECT_EQ(store->calls, (std::vector<std::string>{"find ann", "find ann", "keep ann pw2"}));
+  EXPECT_EQ(store->kept, (std::map<std::string, std::string>{{std::string(FakeServer::kBook) + " ann", "pw2"}}));
+
+  driver.On("sync4", ReadReport(&report));
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_EQ(driver.seen.count("sync2"), 2);  // not asked the third time
+  EXPECT_EQ(logins, (std::vector<std::string>{"ann:pw1", "ann:pw2", "ann:pw2"}));
+  EXPECT_EQ(store->calls.back(), "find ann");
+}
+
+TEST_F(SyncWindow, WithoutASecretServiceItSaysSoAndSyncsAnyway) {
+  OpenSyncing(kSmith);
+  store->available = false;
+  BoxSeen box;
+  ReportSeen report;
+  driver.On("sync1", FillSetup(FakeServer::kBook, "ann", "pw", true))
+      .On("QMessageBox", ReadBox(&box))
+      .On("sync4", ReadReport(&report));
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  ASSERT_TRUE(box.shown);
+  EXPECT_TRUE(box.text.startsWith("The password could not be remembered: no Secret Service answered"))
+      << box.text.toStdString();
+  EXPECT_FALSE(box.text.contains("pw")) << "the password is never shown";
+  EXPECT_TRUE(report.summary.startsWith("Synced: 1 sent,")) << report.summary.toStdString();
+  EXPECT_TRUE(store->kept.empty());
+}
+
+// A kept password that the server refuses is forgotten and asked again with the reason.
+TEST_F(SyncWindow, ARefusedPasswordIsForgottenAndAskedAgain) {
+  OpenSyncing(kSmith);
+  SetUpFolder("ann");
+  store->kept[std::string(FakeServer::kBook) + " ann"] = "old";
+  rightPassword = "new";
+  QString message;
+  ReportSeen report;
+  driver.On("sync2", FillPassword("new", true, &message)).On("sync4", ReadReport(&report));
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_EQ(message, "The server refused the password.");
+  EXPECT_EQ(store->calls, (std::vector<std::string>{"find ann", "forget ann", "keep ann new"}));
+  EXPECT_EQ(logins, (std::vector<std::string>{"ann:old", "ann:new"}));
+  EXPECT_TRUE(report.summary.startsWith("Synced: 1 sent,")) << report.summary.toStdString();
+}
+
+TEST_F(SyncWindow, WithSeveralBooksTheSetupWindowAsksWhichAndSyncsTheChosenOne) {
+  OpenSyncing(kSmith);
+  QStringList rows;
+  QString message;
+  ReportSeen report;
+  driver.On("sync1", FillSetup(kHome, "", "", false))
+      .On("sync1", [&](QWidget* w) {
+        auto* books = Find<QListView>(w, "Books");
+        for (int r = 0; r < books->model()->rowCount(); ++r) rows << books->model()->index(r, 0).data().toString();
+        message = Find<QLabel>(w, "Message")->text();
+        books->selectionModel()->select(books->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        ClickButton(w, "SpeedButton1");
+      })
+      .On("sync4", ReadReport(&report));
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_EQ(rows, (QStringList{"Personal", "Work"}));
+  EXPECT_EQ(message, "The server has several address books: choose one.");
+  const auto state = ReadSyncState(files);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->book, "http://127.0.0.1:1/book/");
+  EXPECT_EQ(server.cards.size(), 1u);
+  EXPECT_EQ(store->calls, std::vector<std::string>());  // no user: no password
+}
+
+// The close box (as Cancel) stops the sync before its next request: the window waits for the
+// request under way, nothing is written here, and no report follows.
+TEST_F(SyncWindow, CancelStopsTheSyncBeforeItsNextRequestAndChangesNothing) {
+  OpenSyncing(kSmith);
+  SetUpFolder("");
+  server.Store("/book/doe.vcf", kDoe);
+  const std::string stateBefore = dir.Read("info.syn");
+  std::atomic<bool> entered{false}, release{false};
+  server.before = [&](const Request&) {
+    entered = true;
+    for (int i = 0; i < 10000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  bool stayed = false, buttonOff = false;
+  driver.On("sync3", [&](QWidget* w) {
+    for (int i = 0; i < 10000 && !entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    w->close();  // while the first request waits for its answer
+    stayed = w->isVisible();
+    buttonOff = !Find<QPushButton>(w, "SpeedButton2")->isEnabled();
+    release = true;
+  });
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(buttonOff);
+  EXPECT_EQ(driver.seen, (QStringList{"sync3"}));
+  EXPECT_EQ(server.requests.size(), 1u);
+  EXPECT_EQ(dir.Read("info.dat"), kSmith);
+  EXPECT_EQ(dir.Read("info.syn"), stateBefore);
+  EXPECT_EQ(Rows(), (QStringList{"Smith, John  (Jo)"}));
+}
+
+TEST_F(SyncWindow, AServerThatDoesNotAnswerIsToldAndNothingChanges) {
+  OpenSyncing(kSmith);
+  SetUpFolder("");
+  down = true;
+  BoxSeen box;
+  driver.On("QMessageBox", ReadBox(&box));
+  form->SyncClick();
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
+  EXPECT_EQ(box.text, "The sync stopped: Could not connect to 127.0.0.1 port 1.\n"
+                      "info.dat is as it was; the next sync finishes the work.");
+  EXPECT_EQ(dir.Read("info.dat"), kSmith);
+  EXPECT_EQ(Rows(), (QStringList{"Smith, John  (Jo)"}));
+}
+
+// A server that cannot be reached during setup is told in the setup window, which stays open
+// with what was typed.
+TEST_F(SyncWindow, ASetupThatFailsStaysInTheSetupWindowWithTheReason) {
+  OpenSyncing(kSmith);
+  down = true;
+  QString message, address;
+  driver.On("sync1", FillSetup(FakeServer::kBook, "ann", "pw", false)).On("sync1", [&](QWidget* w) {
+    message = Find<QLabel>(w, "Message")->text();
+    address = Find<QLineEdit>(w, "Address")->text();
+    ClickButton(w, "SpeedButton2");
+  });
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_EQ(message, "Could not connect to 127.0.0.1 port 1.");
+  EXPECT_EQ(address, QString::fromLatin1(FakeServer::kBook));
+  EXPECT_FALSE(dir.Exists("info.syn"));
+}
+
+}  // namespace
+}  // namespace tolvane

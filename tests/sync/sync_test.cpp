@@ -1,0 +1,466 @@
+// The sync against a scripted server: every rule of the merge table on both sides, first
+// syncs that pair equal records and cards, a 412 merged in the same run, what the server holds
+// beyond our fields, cards the file cannot hold, the number of requests, and a connection
+// cut after every request.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "contacts/append_record.h"
+#include "contacts/record_walk.h"
+#include "exchange/cp1252.h"
+#include "support/temp_dir.h"
+#include "sync/card_record.h"
+#include "sync/sync.h"
+#include "sync/sync_error.h"
+#include "tests/sync/fake_server.h"
+
+namespace tolvane {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
+using testing::FakeServer;
+using testing::TempDir;
+
+std::size_t FieldOf(const char* name) {
+  const auto fields = Kind(RecordKind::Person).fields;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (std::strcmp(fields[i], name) == 0) return i;
+  return fields.size();
+}
+
+Record Person(const std::string& last, const std::string& phone, const std::string& notes = {}) {
+  Record r{RecordKind::Person, std::vector<std::string>(Kind(RecordKind::Person).fields.size()), notes};
+  r.fields[FieldOf("lastname1")] = last;
+  r.fields[FieldOf("phone1")] = phone;
+  return r;
+}
+
+// One device: a folder with its state.
+struct Device {
+  TempDir dir;
+  SyncState state{FakeServer::kBook, {}, {}, {}, {}};
+  SyncReport last;
+
+  void Write(const std::vector<Record>& records) {
+    std::string bytes;
+    for (const Record& r : records) bytes += EncodeRecord(r) + "\r\n";
+    dir.Write("info.dat", bytes);
+  }
+  std::vector<Record> Records() {
+    std::vector<Record> out;
+    if (!dir.Exists("info.dat")) return out;
+    ContactFiles files(dir.path());
+    WalkRecords(files, [&](std::size_t, char, const Record* r) { out.push_back(*r); });
+    return out;
+  }
+  std::vector<std::string> Encoded() {
+    std::vector<std::string> out;
+    for (const Record& r : Records()) out.push_back(EncodeRecord(r));
+    return out;
+  }
+  // Each record as "last name/phone", and "+" when its notes begin with the conflict line.
+  std::vector<std::string> Summary() {
+    std::vector<std::string> out;
+    for (const Record& r : Records())
+      out.push_back(r.fields[0] + "/" + r.fields[FieldOf("phone1")] +
+                    (r.notes.starts_with("Conflict copy (") ? "+" : ""));
+    return out;
+  }
+  SyncReport Sync(DavTransport& server, bool dryRun = false) {
+    ContactFiles files(dir.path());
+    SyncOptions options;
+    options.dryRun = dryRun;
+    options.now = [] { return std::string("2024-05-01 12:00"); };
+    return last = SyncFolder(files, state, server, options);
+  }
+};
+
+// Each card on the server as its record's "last name/phone".
+std::vector<std::string> ServerSummary(const FakeServer& server) {
+  std::vector<std::string> out;
+  for (const auto& [href, c] : server.cards) {
+    std::string why;
+    const auto card = ParseCard(c.text, why);
+    const auto r = card ? StoredRecord(*card, why) : std::nullopt;
+    out.push_back(r ? r->fields[0] + "/" + r->fields[FieldOf("phone1")] +
+                          (r->notes.starts_with("Conflict copy (") ? "+" : "")
+                    : "unstorable");
+  }
+  return out;
+}
+
+std::string CardText(const std::string& body) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n";
+}
+
+std::string OnlyHref(const FakeServer& server) {
+  EXPECT_EQ(server.cards.size(), 1u);
+  return server.cards.begin()->first;
+}
+
+TEST(Sync, AFirstSyncSendsEverythingAndASecondFolderGetsTheSameBytes) {
+  FakeServer server;
+  Device a, b;
+  a.Write({Person("Smith", "1", "line one\r\nline two"), Person("Jones", "2")});
+  a.Sync(server);
+  EXPECT_EQ(a.last.sent.size(), 2u);
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/1", "Jones/2"));
+  b.Sync(server);
+  EXPECT_EQ(b.last.received.size(), 2u);
+  EXPECT_THAT(b.Encoded(), ::testing::UnorderedElementsAreArray(a.Encoded()));
+  // Again on both: nothing to do.
+  EXPECT_TRUE(a.Sync(server).sent.empty() && a.last.received.empty());
+  EXPECT_TRUE(b.Sync(server).sent.empty() && b.last.received.empty());
+}
+
+TEST(Sync, AFirstSyncWithoutStatePairsEqualRecordsAndCards) {
+  FakeServer server;
+  Device a, b;
+  a.Write({Person("Smith", "1"), Person("Jones", "2"), Person("Jones", "2")});
+  a.Sync(server);
+  b.dir.Write("info.dat", a.dir.Read("info.dat") + EncodeRecord(Person("Brown", "3")) + "\r\n");
+  b.Sync(server);  // no state: pairs the three, sends only Brown
+  EXPECT_EQ(b.last.sent.size(), 1u);
+  EXPECT_TRUE(b.last.received.empty());
+  EXPECT_THAT(ServerSummary(server),
+              UnorderedElementsAre("Smith/1", "Jones/2", "Jones/2", "Brown/3"));
+  // A lost state is no loss either.
+  std::filesystem::remove(a.dir / "info.syn");
+  a.state.cards.clear();
+  a.state.syncToken.clear();
+  a.Sync(server);
+  EXPECT_EQ(a.last.received.size(), 1u);
+  EXPECT_TRUE(a.last.sent.empty());
+  EXPECT_EQ(a.Records().size(), 4u);
+}
+
+enum class Act { None, Change, Delete };
+
+struct TableCase {
+  Act here, there;
+  std::vector<std::string> local, remote;
+};
+
+class MergeTable : public ::testing::TestWithParam<TableCase> {};
+
+// Smith's phone was 1 at the last sync; here it becomes 2, there 3.
+TEST_P(MergeTable, GivesBothSidesTheSameContacts) {
+  const TableCase& c = GetParam();
+  FakeServer server;
+  Device a;
+  a.Write({Person("Jones", "9"), Person("Smith", "1")});
+  a.Sync(server);
+  std::string smith;
+  for (const auto& [href, card] : server.cards)
+    if (card.text.find("Smith") != std::string::npos) smith = href;
+  if (c.here == Act::Change) a.Write({Person("Jones", "9"), Person("Smith", "2")});
+  if (c.here == Act::Delete) a.Write({Person("Jones", "9")});
+  if (c.there == Act::Change) server.Store(smith, CardText("N:Smith;;;;\r\nTEL:3\r\n"));
+  if (c.there == Act::Delete) server.Remove(smith);
+  a.Sync(server);
+  std::vector<std::string> local = c.local, remote = c.remote;
+  local.insert(local.begin(), "Jones/9");
+  remote.insert(remote.begin(), "Jones/9");
+  EXPECT_THAT(a.Summary(), ::testing::UnorderedElementsAreArray(local));
+  EXPECT_THAT(ServerSummary(server), ::testing::UnorderedElementsAreArray(remote));
+  // A second device agrees, and a further sync changes nothing.
+  Device b;
+  b.Sync(server);
+  EXPECT_THAT(b.Summary(), ::testing::UnorderedElementsAreArray(local));
+  const std::string bytes = a.dir.Read("info.dat");
+  const std::size_t cards = server.cards.size();
+  a.Sync(server);
+  EXPECT_EQ(a.dir.Read("info.dat"), bytes);
+  EXPECT_EQ(server.cards.size(), cards);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sync, MergeTable,
+    ::testing::Values(TableCase{Act::None, Act::None, {"Smith/1"}, {"Smith/1"}},
+                      TableCase{Act::None, Act::Change, {"Smith/3"}, {"Smith/3"}},
+                      TableCase{Act::None, Act::Delete, {}, {}},
+                      TableCase{Act::Change, Act::None, {"Smith/2"}, {"Smith/2"}},
+                      TableCase{Act::Change, Act::Change, {"Smith/3", "Smith/2+"}, {"Smith/3", "Smith/2+"}},
+                      TableCase{Act::Change, Act::Delete, {"Smith/2"}, {"Smith/2"}},
+                      TableCase{Act::Delete, Act::None, {}, {}},
+                      TableCase{Act::Delete, Act::Change, {"Smith/3"}, {"Smith/3"}},
+                      TableCase{Act::Delete, Act::Delete, {}, {}}));
+
+TEST(Sync, AConflictIsReportedWithBothAndItsCopySaysWhen) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1", "old note")});
+  a.Sync(server);
+  a.Write({Person("Smith", "2", "old note")});
+  server.Store(OnlyHref(server), CardText("N:Smith;;;;\r\nTEL:3\r\n"));
+  a.Sync(server);
+  ASSERT_EQ(a.last.conflicts.size(), 1u);
+  EXPECT_EQ(a.last.conflicts[0].name, "Smith");
+  const std::vector<Record> records = a.Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].notes, ConflictLine("2024-05-01 12:00") + "\r\nold note");
+}
+
+struct RaceCase {
+  std::vector<Record> here;  // Smith's record changed, or deleted
+  const char* method;        // the request before which another device writes
+  std::vector<std::string> after;
+};
+
+class Race : public ::testing::TestWithParam<RaceCase> {};
+
+// Another device changes the card just before our PUT or DELETE reaches the server: the 412
+// is fetched again and merged in the same run.
+TEST_P(Race, A412IsFetchedAgainAndMergedInTheSameRun) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1")});
+  a.Sync(server);
+  const std::string href = OnlyHref(server);
+  a.Write(GetParam().here);
+  bool changed = false;
+  server.before = [&](const Request& r) {
+    if (r.method == GetParam().method && !changed) {
+      changed = true;
+      server.Store(href, CardText("N:Smith;;;;\r\nTEL:3\r\n"));
+    }
+  };
+  a.Sync(server);
+  EXPECT_TRUE(changed);
+  EXPECT_THAT(a.Summary(), ::testing::UnorderedElementsAreArray(GetParam().after));
+  EXPECT_THAT(ServerSummary(server), ::testing::UnorderedElementsAreArray(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sync, Race,
+    ::testing::Values(RaceCase{{Person("Smith", "2")}, "PUT", {"Smith/3", "Smith/2+"}},
+                      RaceCase{{}, "DELETE", {"Smith/3"}}));
+
+TEST(Sync, WhatTheServerHoldsBeyondOurFieldsSurvivesALocalEdit) {
+  FakeServer server;
+  const std::string original = CardText(
+      "UID:abc\r\nN:Smith;John;Q;Dr;Jr\r\nFN:Dr John Q Smith Jr\r\n"
+      "item1.TEL;TYPE=CELL:111\r\nitem1.X-ABLABEL:mobile\r\nTEL;TYPE=WORK:222\r\n"
+      "TEL;TYPE=HOME:333\r\nX-FOO;X-P=1:bar\r\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\n"
+      "ADR;TYPE=WORK:PO 5;;1 Main St;Town;;;\r\nCATEGORIES:friends\r\nNOTE:their note\r\n");
+  server.Store("/book/abc.vcf", original);
+  Device a;
+  a.Sync(server);
+  std::vector<Record> records = a.Records();
+  ASSERT_EQ(records.size(), 1u);
+  const std::string notes = records[0].notes;
+  records[0].fields[FieldOf("phone1")] = "999";
+  a.Write(records);
+  a.Sync(server);
+  ASSERT_EQ(a.last.sent.size(), 1u);
+  const std::string text = server.cards["/book/abc.vcf"].text;
+  for (const char* kept : {"UID:abc", "X-FOO;X-P=1:bar", "PHOTO;ENCODING=b;TYPE=JPEG:AAAA",
+                           "TEL;TYPE=WORK:222", "TEL;TYPE=HOME:333", "item1.X-ABLABEL:mobile",
+                           "N:Smith;John;Q;Dr;Jr", "FN:Dr John Q Smith Jr", "CATEGORIES:friends",
+                           "ADR;TYPE=WORK:PO 5;;1 Main St;Town;;;", "NOTE:their note\r\n"})
+    EXPECT_THAT(text, HasSubstr(kept));
+  EXPECT_THAT(text, HasSubstr("item1.TEL;TYPE=CELL:999"));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("111")));
+  // Read back, the card is the edited record: no notes line twice.
+  Device b;
+  b.Sync(server);
+  ASSERT_EQ(b.Records().size(), 1u);
+  EXPECT_EQ(b.Records()[0].notes, notes);
+  EXPECT_EQ(b.dir.Read("info.dat"), a.dir.Read("info.dat"));
+}
+
+TEST(Sync, InteropCardsKeepEveryPropertyAfterALocalEdit) {
+  const std::filesystem::path dir = std::filesystem::path(TOLVANE_INTEROP_DIR) / "vcard";
+  FakeServer server;
+  int n = 0;
+  std::map<std::string, std::string> originals;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    const auto card = ParseCard(text.str(), why);
+    if (!card || !IsUtf8(text.str())) continue;  // a server holds its cards in UTF-8
+    const std::string href = "/book/" + std::to_string(++n) + ".vcf";
+    server.Store(href, text.str());
+    originals[href] = text.str();
+  }
+  Device a;
+  a.Sync(server);
+  std::vector<Record> records = a.Records();
+  for (Record& r : records) r.notes += r.notes.empty() ? "edited" : "\r\nedited";
+  for (Record& r : records) r.fields.back() = "http://example.org/edited";
+  a.Write(records);
+  a.Sync(server);
+  EXPECT_EQ(a.last.sent.size(), records.size());
+  std::size_t checked = 0;
+  for (const auto& [href, text] : originals) {
+    std::string why;
+    const VCard before = *ParseCard(text, why);
+    if (!StoredRecord(before, why)) continue;  // refused: left alone
+    const VCard after = *ParseCard(server.cards[href].text, why);
+    ++checked;
+    for (const VProperty& p : before.properties) {
+      if (p.name == "NOTE" || p.name == "URL" || p.name == "FN" || p.name == "PRODID") continue;
+      const bool kept = std::any_of(after.properties.begin(), after.properties.end(), [&](const VProperty& q) {
+        return q.name == p.name && q.group == p.group && q.value == p.value;
+      });
+      EXPECT_TRUE(kept) << href << ": " << p.name << ":" << p.value;
+    }
+  }
+  EXPECT_GT(checked, 5u);
+  // A second device reads back every edit, with no notes line twice.
+  Device b;
+  b.Sync(server);
+  EXPECT_THAT(b.Encoded(), ::testing::UnorderedElementsAreArray(a.Encoded()));
+}
+
+TEST(Sync, ACardTheFileCannotHoldIsLeftAloneAndNamed) {
+  FakeServer server;
+  server.Store("/book/jp.vcf", CardText("N:\xE6\x97\xA5\xE6\x9C\xAC;;;;\r\nFN:\xE6\x97\xA5\xE6\x9C\xAC\r\n"));
+  Device a;
+  a.Sync(server);
+  ASSERT_EQ(a.last.refused.size(), 1u);
+  EXPECT_EQ(a.last.refused[0].name, "\xE6\x97\xA5\xE6\x9C\xAC");
+  EXPECT_TRUE(a.Records().empty());
+  a.Sync(server);
+  a.Sync(server);
+  EXPECT_EQ(server.cards.size(), 1u);
+  EXPECT_EQ(server.Count("DELETE") + server.Count("PUT"), 0u);
+}
+
+class NoChange : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NoChange, MakesAConstantNumberOfRequests) {
+  std::vector<std::size_t> counts;
+  for (const int n : {3, 60}) {
+    FakeServer server;
+    server.offersSyncCollection = GetParam();
+    Device a;
+    std::vector<Record> records;
+    for (int i = 0; i < n; ++i) records.push_back(Person("P" + std::to_string(i), std::to_string(i)));
+    a.Write(records);
+    a.Sync(server);
+    a.Sync(server);
+    server.requests.clear();
+    a.Sync(server);
+    counts.push_back(server.requests.size());
+  }
+  EXPECT_EQ(counts[0], counts[1]);
+  EXPECT_EQ(counts[0], 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sync, NoChange, ::testing::Bool());
+
+// The connection drops after the first k requests; the next sync finishes the work.
+class CutShort : public ::testing::TestWithParam<int> {};
+
+TEST_P(CutShort, TheNextSyncFinishesWithNoDuplicateAndNoLoss) {
+  FakeServer server;
+  Device a, b;
+  a.Write({Person("A", "1"), Person("B", "2"), Person("C", "3")});
+  a.Sync(server);
+  b.Sync(server);
+  // Changes on both sides, then a sync of a cut short.
+  a.Write({Person("A", "10"), Person("C", "3"), Person("D", "4")});
+  for (const auto& [href, c] : server.cards)
+    if (c.text.find("N:C") != std::string::npos) server.Store(href, CardText("N:C;;;;\r\nTEL:30\r\n"));
+  int left = GetParam();
+  server.before = [&](const Request&) {
+    if (left-- == 0) throw SyncError("connection dropped");
+  };
+  try {
+    a.Sync(server);
+  } catch (const SyncError&) {
+  }
+  server.before = nullptr;
+  a.Sync(server);
+  b.Sync(server);
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("A/10", "C/30", "D/4"));
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("A/10", "C/30", "D/4"));
+  EXPECT_THAT(b.Summary(), UnorderedElementsAre("A/10", "C/30", "D/4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sync, CutShort, ::testing::Range(0, 6));
+
+// The folder is not locked while the server's cards are fetched: a window's Add and Edit made
+// then (under the lock, which it gets at once) are read again and merged in the same run.
+TEST(Sync, AChangeMadeWhileTheCardsAreFetchedIsReadAgainAndKept) {
+  FakeServer server;
+  Device a, b;
+  a.Write({Person("Smith", "1"), Person("Jones", "2")});
+  a.Sync(server);
+  b.Sync(server);
+  b.Write({Person("Smith", "1"), Person("Jones", "20")});
+  b.Sync(server);
+  bool changed = false;
+  server.before = [&](const Request& r) {
+    if (changed || r.body.find("addressbook-multiget") == std::string::npos) return;
+    changed = true;
+    ContactFiles files(a.dir.path());
+    files.lockWait = std::chrono::milliseconds(0);
+    LockScope lock(files, LockKind::Exclusive);  // FolderBusy if the sync held it
+    a.Write({Person("Smith", "10"), Person("Jones", "2"), Person("Brown", "3")});
+  };
+  a.Sync(server);
+  ASSERT_TRUE(changed);
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("Smith/10", "Jones/20", "Brown/3"));
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/10", "Jones/20", "Brown/3"));
+  server.before = nullptr;
+  b.Sync(server);
+  EXPECT_THAT(b.Encoded(), ::testing::UnorderedElementsAreArray(a.Encoded()));
+}
+
+// A second sync of the folder that finishes while the first one fetches leaves the first one
+// with an old state: it stops before sending anything, and the next sync has nothing to mend.
+TEST(Sync, AnotherSyncOfTheFolderMeanwhileStopsThisOneBeforeItSends) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1")});
+  a.Sync(server);
+  a.Write({Person("Smith", "1"), Person("Jones", "2")});
+  server.Store("/book/x.vcf", CardText("N:Brown;;;;\r\nTEL:3\r\n"));
+  bool ran = false;
+  server.before = [&](const Request& r) {
+    if (ran || r.body.find("addressbook-multiget") == std::string::npos) return;
+    ran = true;
+    ContactFiles files(a.dir.path());
+    SyncState other = a.state;
+    SyncFolder(files, other, server, {});
+  };
+  const std::size_t puts = server.Count("PUT");
+  EXPECT_THROW(a.Sync(server), SyncError);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(server.Count("PUT"), puts + 1);  // the other sync's Jones only
+  server.before = nullptr;
+  a.state = *ReadSyncState(ContactFiles(a.dir.path()));
+  a.Sync(server);
+  EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty());
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("Smith/1", "Jones/2", "Brown/3"));
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/1", "Jones/2", "Brown/3"));
+}
+
+TEST(Sync, ADryRunChangesNothingOnEitherSide) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1")});
+  server.Store("/book/x.vcf", CardText("N:Jones;;;;\r\n"));
+  const std::string bytes = a.dir.Read("info.dat");
+  a.Sync(server, true);
+  EXPECT_EQ(a.last.sent.size(), 1u);
+  EXPECT_EQ(a.last.received.size(), 1u);
+  EXPECT_EQ(a.dir.Read("info.dat"), bytes);
+  EXPECT_EQ(server.cards.size(), 1u);
+  EXPECT_FALSE(a.dir.Exists("info.syn"));
+}
+
+}  // namespace
+}  // namespace tolvane
