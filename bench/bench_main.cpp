@@ -104,22 +104,17 @@ double StartupSeconds(ContactFiles& files) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
-
-// The peak resident memory, in bytes, of a fresh process that loads the contact file of
-// `dir`: this program run with --rss-child.
-double LoadedPeakBytes(const std::string& dir) {
-  std::string out;
-  RunProcess({Self(), "--rss-child", dir}, &out);
-  return std::stod(out);
+// The engine-only program beside this one that loads a folder's contact file and exits.
+std::string LoadChild() {
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "load_child").string();
 }
 
-int RssChild(const std::string& dir) {
-  ContactFiles files(dir);
-  ContactIndex index;
-  LoadIndex(files, index);
-  std::printf("%lld\n", PeakResidentBytes());
-  return 0;
+// The peak resident memory, in bytes, of a fresh process that loads the contact file of
+// `dir`.
+double LoadedPeakBytes(const std::string& dir) {
+  std::string out;
+  RunProcess({LoadChild(), dir}, &out);
+  return std::stod(out);
 }
 
 // One person, as the Add command would append it.
@@ -138,7 +133,7 @@ class Bench {
   explicit Bench(Options options) : o_(std::move(options)) {
     Add("load", "LoadIndex into the label table and the sorted index", "wc -l on the same file",
         "LoadIndex", "wc -l");
-    Add("load-process", "a fresh process that runs LoadIndex and exits",
+    Add("load-process", "a fresh process of the engine alone that runs LoadIndex and exits",
         "a wc -l process on the same file", "load in a new process", "wc -l");
     Add("startup", "main window created, shown offscreen and painted once",
         "the same with an empty info.dat", "the records loaded", "an empty info.dat");
@@ -270,7 +265,7 @@ class Bench {
       auto fresh = std::make_unique<ContactIndex>();
       return Seconds([&] { LoadIndex(*files_, *fresh); });  // not its destruction
     }, [&] { return WcLines(); });
-    Compare("load-process", [&] { return RunProcess({Self(), "--rss-child", dir_}); },
+    Compare("load-process", [&] { return RunProcess({LoadChild(), dir_}); },
             [&] { return WcLines(); });
     Compare("view-last", [&] {
       return Seconds([&] {
@@ -444,7 +439,6 @@ std::string LoadAverage() {
 }
 
 int Main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--rss-child") return RssChild(argv[2]);
   const Options options = ParseOptions(argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
