@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tolvane {
@@ -98,10 +99,12 @@ const DavProp* DavResponse::Find(std::string_view ns, std::string_view name) con
 int StatusOfLine(std::string_view line) {
   const std::size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return 0;
-  int status = 0;
-  for (std::size_t i = blank + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-    status = status * 10 + (line[i] - '0');
-  return status;
+  // Exactly three digits: a longer number is no status (and must not overflow).
+  const std::string_view code = line.substr(blank + 1, 3);
+  const bool digits = code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) return 0;
+  if (line.size() > blank + 4 && line[blank + 4] >= '0' && line[blank + 4] <= '9') return 0;
+  return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
 }
 
 std::optional<Multistatus> ParseMultistatus(std::string_view xml, std::string* error) {

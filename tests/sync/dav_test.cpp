@@ -15,6 +15,24 @@
 namespace tolvane {
 namespace {
 
+TEST(StatusOfLine, TakesExactlyThreeDigits) {
+  const struct {
+    const char* line;
+    int status;
+  } cases[] = {
+      {"HTTP/1.1 200 OK", 200},
+      {"HTTP/1.1 404 Not Found", 404},
+      {"HTTP/1.1 207", 207},
+      {"HTTP/1.1 20 OK", 0},
+      {"HTTP/1.1 2000 OK", 0},
+      {"HTTP/1.1 4666666666666 OK", 0},  // no overflow: not a status at all
+      {"HTTP/1.1 OK", 0},
+      {"HTTP/1.1", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StatusOfLine(c.line), c.status) << c.line;
+}
+
 TEST(Multistatus, IsReadByNamespaceWhateverThePrefix) {
   const char* answers[] = {
       "<multistatus xmlns='DAV:'><response><href>/a.vcf</href><propstat><prop><getetag>\"1\"</getetag>"
