@@ -59,18 +59,23 @@ std::string PasswordFromTerminal(const std::string& user) {
   return FirstLine(text);
 }
 
-std::string Password(const SyncState& state) {
+std::string Password(const SyncState& state, Output& err) {
   if (state.user.empty()) return {};
-  if (!state.passwordCommand.empty()) return PasswordFromCommand(state.passwordCommand);
+  if (!state.passwordCommand.empty()) {
+    if (state.own) return PasswordFromCommand(state.passwordCommand);
+    err.Line(std::string(kSyncStateFileName) +
+             " is not yours alone (its owner, its folder's owner or its permissions), so its "
+             "password command is not run");
+  }
   if (const char* env = std::getenv("TOLVANE_SYNC_PASSWORD")) return env;
   return PasswordFromTerminal(state.user);
 }
 
 // The login, with the transport's own timeouts (an empty {} there would mean none).
-HttpSettings Settings(const SyncState& state) {
+HttpSettings Settings(const SyncState& state, Output& err) {
   HttpSettings settings;
   settings.user = state.user;
-  settings.password = Password(state);
+  settings.password = Password(state, err);
   return settings;
 }
 
@@ -79,7 +84,7 @@ int Setup(Invocation& call) {
   SyncState who;
   who.user = call.Value("--user");
   who.passwordCommand = call.Value("--password-command");
-  CurlTransport transport(Settings(who));
+  CurlTransport transport(Settings(who, call.err));
   const Discovery found = SetUpSync(
       call.files, transport, {call.operands[1], who.user, call.Value("--book"), who.passwordCommand});
   if (found.chosen.empty()) {
@@ -96,7 +101,7 @@ int Sync(Invocation& call) {
     throw UsageError("sync takes --user, --book and --password-command only after setup URL");
   auto state = ReadSyncState(call.files);
   if (!state) throw CommandFailed("this folder has no address book to sync with: run sync setup URL first");
-  CurlTransport transport(Settings(*state));
+  CurlTransport transport(Settings(*state, call.err));
   SyncOptions options;
   options.dryRun = call.Has("--dry-run");
   const SyncReport r = SyncFolder(call.files, *state, transport, options);

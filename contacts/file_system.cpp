@@ -26,6 +26,7 @@ long Retrying(Call call) {
 void Fill(const struct stat& st, FileInfo* info) {
   info->size = st.st_size;
   info->mode = st.st_mode & 07777;
+  info->owner = st.st_uid;
   info->regular = S_ISREG(st.st_mode);
   info->directory = S_ISDIR(st.st_mode);
   info->symlink = S_ISLNK(st.st_mode);

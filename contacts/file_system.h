@@ -15,6 +15,7 @@ namespace tolvane {
 struct FileInfo {
   std::int64_t size = 0;
   unsigned mode = 0;      // permission bits (07777)
+  unsigned owner = 0;     // the owner's user id
   bool regular = false;   // a plain file, not a directory, a device, a FIFO or a socket
   bool directory = false;
   bool symlink = false;   // only from StatLink

@@ -1,6 +1,7 @@
 #include "sync/sync_state.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -61,13 +62,14 @@ bool ParseNumber(const std::string& s, Number& n, int base = 10) {
   return !s.empty() && std::from_chars(s.data(), s.data() + s.size(), n, base).ptr == s.data() + s.size();
 }
 
-std::string ReadWhole(const std::string& path, int& code) {
+std::string ReadWhole(const std::string& path, int& code, FileInfo& info) {
   std::string data;
   const int fd = OpenPlainFile(path, O_RDONLY, 0);
   if (fd < 0) {
     code = fd;
     return data;
   }
+  if (const int r = Fs().Stat(fd, &info)) code = r;
   char buf[65536];
   for (;;) {
     const long n = ReadFully(fd, buf, sizeof buf);
@@ -88,10 +90,14 @@ std::string SyncStatePath(const ContactFiles& files) {
 
 std::optional<SyncState> ReadSyncState(const ContactFiles& files) {
   int code = 0;
-  const std::string data = ReadWhole(SyncStatePath(files), code);
+  FileInfo info, folder;
+  const std::string data = ReadWhole(SyncStatePath(files), code, info);
   if (code == -ENOENT) return std::nullopt;
   Check(code);
   SyncState state;
+  const unsigned me = geteuid();
+  state.own = info.owner == me && !(info.mode & 022) &&
+              Fs().StatPath(files.Directory(), &folder) == 0 && folder.owner == me;
   const auto damaged = [] { return SyncError("the sync state " + std::string(kSyncStateFileName) + " is damaged"); };
   std::size_t at = 0;
   bool first = true;
@@ -142,6 +148,9 @@ void WriteSyncState(const ContactFiles& files, const SyncState& state) {
   }
   AtomicReplace replace;
   Check(replace.Open(SyncStatePath(files)));
+  // It names a command that a sync runs: readable and writable by its owner alone. A state that
+  // was not the user's alone keeps its bits, so that writing it never makes it trusted.
+  if (state.own) Check(Fs().Chmod(replace.fd(), 0600));
   Check(WriteFully(replace.fd(), data.data(), data.size()));
   Check(replace.Commit());
 }

@@ -28,6 +28,10 @@ struct SyncState {
   std::string user, passwordCommand;
   std::string syncToken;
   std::vector<CardState> cards;
+  // Whether the file is this user's alone: theirs, in a folder of theirs, and writable by nobody
+  // else. A password command is run only from such a file, so that a state file planted in
+  // the folder cannot make a sync run a command of its own.
+  bool own = true;
 };
 
 std::string SyncStatePath(const ContactFiles& files);

@@ -19,6 +19,7 @@
 #include "sync/card_record.h"
 #include "sync/sync.h"
 #include "sync/sync_error.h"
+#include "sync/sync_state.h"
 #include "tests/sync/fake_server.h"
 
 namespace tolvane {
@@ -460,6 +461,36 @@ TEST(Sync, ADryRunChangesNothingOnEitherSide) {
   EXPECT_EQ(a.dir.Read("info.dat"), bytes);
   EXPECT_EQ(server.cards.size(), 1u);
   EXPECT_FALSE(a.dir.Exists("info.syn"));
+}
+
+TEST(SyncState, IsOwnOnlyWhenNobodyElseCanWriteIt) {
+  TempDir dir;
+  ContactFiles files(dir.path());
+  SyncState state;
+  state.book = "https://dav.example.org/book/";
+  state.passwordCommand = "pass show dav";
+  WriteSyncState(files, state);
+  const auto path = dir.path() + "/info.syn";
+  EXPECT_EQ(std::filesystem::status(path).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const struct {
+    std::filesystem::perms perms;
+    bool own;
+  } cases[] = {
+      {std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, true},
+      {std::filesystem::perms::owner_all | std::filesystem::perms::group_read, true},
+      {std::filesystem::perms::owner_all | std::filesystem::perms::group_write, false},
+      {std::filesystem::perms::owner_all | std::filesystem::perms::others_write, false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::permissions(path, c.perms);
+    const auto read = ReadSyncState(files);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->passwordCommand, "pass show dav");
+    EXPECT_EQ(read->own, c.own) << static_cast<int>(c.perms);
+    WriteSyncState(files, *read);  // a state not the user's alone is not made so by a write
+    EXPECT_EQ(ReadSyncState(files)->own, c.own) << static_cast<int>(c.perms);
+  }
 }
 
 }  // namespace
