@@ -214,7 +214,9 @@ TEST(FindContacts, EveryFailedCallButCloseIsAFileErrorAndNothingIsLeftOpen) {
     // A read-only handle that fails to close has still read everything.
     const bool close = run.failedCall == "Close";
     EXPECT_EQ(run.threw, !close) << "call " << n << ": " << run.failedCall;
-    if (!close) EXPECT_EQ(run.code, -EIO) << run.failedCall;
+    if (!close) {
+      EXPECT_EQ(run.code, -EIO) << run.failedCall;
+    }
     EXPECT_TRUE(run.openFds.empty()) << run.failedCall;
   }
 }

@@ -146,7 +146,9 @@ TEST_P(Rewriting, GivesTheNewFileAndKeepsTheOldInTheBackup) {
   EXPECT_EQ(ModeOf(dir / "info.bak"), 0640u);
   const struct stat bak = StatOf(dir / "info.bak");
   EXPECT_EQ(bak.st_ino == old.st_ino, links.refusal == 0);
-  if (links.refusal == 0) EXPECT_EQ(bak.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+  if (links.refusal == 0) {
+    EXPECT_EQ(bak.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+  }
   EXPECT_NE(StatOf(dir / "info.dat").st_ino, old.st_ino);
   EXPECT_TRUE(run.openFds.empty());
   ExpectClosed(files);
@@ -351,7 +353,9 @@ TEST_P(RewriteFaults, EveryFailedCallLeavesOldOrNewAndNothingBehind) {
     EXPECT_TRUE(o.run.openFds.empty());
     EXPECT_TRUE(TempFilesUnder(dir.path()).empty());
     EXPECT_EQ(ModeOf(dir / data), 0640u);
-    if (o.bak == before) EXPECT_EQ(ModeOf(dir / "info.bak"), 0640u);
+    if (o.bak == before) {
+      EXPECT_EQ(ModeOf(dir / "info.bak"), 0640u);
+    }
     if (layout == Layout::Link) {
       std::error_code ec;  // an empty path when info.dat is no longer a link
       EXPECT_EQ(std::filesystem::read_symlink(dir / "info.dat", ec), "data/real.dat");

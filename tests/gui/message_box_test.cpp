@@ -33,7 +33,9 @@ QImage IconImage(const QIcon& icon) {
 
 // How `box` looks.
 Look LookOf(const QMessageBox& box) {
-  Look look{true, box.windowTitle()};
+  Look look;
+  look.seen = true;
+  look.title = box.windowTitle();
   if (const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
     look.textFamily = label->font().family();
     look.textPixels = label->font().pixelSize();
