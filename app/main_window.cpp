@@ -43,7 +43,6 @@ constexpr ControlSpec kControls[] = {
 };
 
 constexpr int kRowHeight = 16;
-constexpr int kLayoutBatch = 20000;  // rows laid out at a time: well under a millisecond's work
 
 // Every row of the list is one line of the same height.
 class RowDelegate : public QStyledItemDelegate {
@@ -65,11 +64,10 @@ TForm1::TForm1(ContactFiles& files, QWidget* parent)
   index1_ = Control<QListView>(this, "index1");
   index1_->setModel(&model_);
   index1_->setItemDelegate(new RowDelegate(index1_));
+  // One row's size stands for all: a million rows are laid out without measuring each. The
+  // layout is made in one pass, not in batches between events: a click on a row while later
+  // batches were still being laid out could be lost.
   index1_->setUniformItemSizes(true);
-  // A million rows are laid out a batch at a time between events, not all before the first
-  // paint: the window shows as soon as the index is loaded.
-  index1_->setLayoutMode(QListView::Batched);
-  index1_->setBatchSize(kLayoutBatch);
   index1_->setSelectionMode(QAbstractItemView::SingleSelection);
   index1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   index1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
