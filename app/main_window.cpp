@@ -23,8 +23,6 @@
 namespace tolvane {
 namespace {
 
-constexpr FontSpec kButtonFont{Face::SansSerif, 19};
-
 constexpr ControlSpec kControls[] = {
     {ControlType::Picture, "Image1", 0, 0, 561, 241},
     {ControlType::Button, "SpeedButton1", 440, 24, 113, 33, "Add", {Face::Serif, 19}, Glyph::None,

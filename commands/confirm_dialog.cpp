@@ -3,8 +3,6 @@
 namespace tolvane {
 namespace {
 
-constexpr FontSpec kButtonFont{Face::SansSerif, 19};
-
 constexpr ControlSpec kControls[] = {
     {ControlType::Label, "Label1", 32, 32, 343, 16,
      "Are you sure you want to delete that record from the index?", {Face::SansSerif, 13}},

@@ -8,7 +8,6 @@ namespace {
 
 constexpr FontSpec kFormFont{Face::SansSerif, 11};
 constexpr FontSpec kLabelFont{Face::SansSerif, 16};
-constexpr FontSpec kButtonFont{Face::SansSerif, 19};
 constexpr const char* kNotesLabel = "Description/Comments/Notes:";
 
 constexpr ControlSpec Label(const char* name, int left, int top, const char* text) {

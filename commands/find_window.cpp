@@ -16,9 +16,6 @@
 namespace tolvane {
 namespace {
 
-constexpr FontSpec kTextFont{Face::SansSerif, 13};
-constexpr FontSpec kButtonFont{Face::SansSerif, 19};
-
 constexpr ControlSpec kControls[] = {
     {ControlType::Bevel, "Bevel1", 8, 8, 561, 281},
     {ControlType::Label, "Label1", 16, 18, 0, 17, "Find:", kTextFont},

@@ -14,6 +14,11 @@ struct FontSpec {
   bool bold = false;
 };
 
+// The fonts that most windows share: every push button's caption, and the text of the
+// windows that came after the fixed ones (Find, Sync, the message boxes).
+inline constexpr FontSpec kButtonFont{Face::SansSerif, 19};
+inline constexpr FontSpec kTextFont{Face::SansSerif, 13};
+
 QFont MakeFont(const FontSpec& spec);
 // Tells Qt which installed fonts stand in for the windows' fonts. Call once at start-up.
 void InstallFontSubstitutes();

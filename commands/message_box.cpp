@@ -7,12 +7,6 @@
 #include "index/messages.h"
 
 namespace tolvane {
-namespace {
-
-constexpr FontSpec kTextFont{Face::SansSerif, 13};  // as the confirmation's question
-constexpr FontSpec kButtonFont{Face::SansSerif, 19};
-
-}  // namespace
 
 void StyleMessageBox(QMessageBox& box) {
   box.setFont(MakeFont(kTextFont));

@@ -14,9 +14,6 @@
 namespace tolvane {
 namespace {
 
-constexpr FontSpec kTextFont{Face::SansSerif, 13};
-constexpr FontSpec kButtonFont{Face::SansSerif, 19};
-
 constexpr ControlSpec kControls[] = {
     {ControlType::Bevel, "Bevel1", 8, 8, 393, 81},
     {ControlType::Label, "Status", 16, 16, 377, 65, "", kTextFont},

@@ -10,9 +10,6 @@
 namespace tolvane {
 namespace {
 
-constexpr FontSpec kTextFont{Face::SansSerif, 13};
-constexpr FontSpec kButtonFont{Face::SansSerif, 19};
-
 constexpr ControlSpec kControls[] = {
     {ControlType::Bevel, "Bevel1", 8, 8, 505, 281},
     {ControlType::Label, "Summary", 16, 16, 489, 34, "", kTextFont},

@@ -12,9 +12,6 @@
 namespace tolvane {
 namespace {
 
-constexpr FontSpec kTextFont{Face::SansSerif, 13};
-constexpr FontSpec kButtonFont{Face::SansSerif, 19};
-
 constexpr ControlSpec kSetupControls[] = {
     {ControlType::Bevel, "Bevel1", 8, 8, 449, 281},
     {ControlType::Label, "Label1", 16, 20, 0, 17, "Address:", kTextFont},
