@@ -1,6 +1,7 @@
 #include "sync/sync.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <ctime>
 #include <deque>
@@ -163,8 +164,10 @@ class SyncRun {
     });
   }
 
-  // Each record of the last sync is found again by its hash; a changed one by its place
-  // between those found, and its kind.
+  // Each record of the last sync is found again by its hash. A changed one lies between those
+  // found, as records keep their order: among the cards of that stretch it is paired with the
+  // one of its kind whose record shared the most fields with it, so that a record deleted
+  // beside it does not take its card.
   void Pair() {
     std::map<std::uint64_t, std::deque<int>> byHash;
     std::set<std::pair<std::size_t, int>> unpaired;  // (ordinal then, entry)
@@ -181,34 +184,106 @@ class SyncRun {
       if (!l.record) continue;
       const auto it = byHash.find(l.hash);
       if (it == byHash.end() || it->second.empty()) continue;
-      l.entry = it->second.front();
+      PairWith(i, it->second.front(), false);
       it->second.pop_front();
-      entryLocal_[static_cast<std::size_t>(l.entry)] = static_cast<int>(i);
-      unpaired.erase({state_.cards[static_cast<std::size_t>(l.entry)].ordinal, l.entry});
+      unpaired.erase({OrdinalThen(l.entry), l.entry});
     }
-    // The place then of the next record found by its hash, for each record.
-    std::vector<std::size_t> next(locals_.size() + 1, SIZE_MAX);
-    for (std::size_t i = locals_.size(); i-- > 0;)
-      next[i] = locals_[i].entry >= 0 ? state_.cards[static_cast<std::size_t>(locals_[i].entry)].ordinal
-                                      : next[i + 1];
     std::size_t before = 0;
-    for (std::size_t i = 0; i < locals_.size(); ++i) {
-      Local& l = locals_[i];
-      if (l.entry >= 0) {
-        before = state_.cards[static_cast<std::size_t>(l.entry)].ordinal;
+    for (std::size_t i = 0; i < locals_.size();) {
+      if (locals_[i].entry >= 0) {
+        before = OrdinalThen(locals_[i++].entry);
         continue;
       }
-      if (!l.record || unpaired.empty()) continue;
-      const std::size_t after = next[i + 1];
-      for (auto it = unpaired.upper_bound({before, INT32_MAX}); it != unpaired.end() && it->first < after; ++it) {
-        if (state_.cards[static_cast<std::size_t>(it->second)].digit != l.digit) continue;
-        l.entry = it->second;
-        entryLocal_[static_cast<std::size_t>(l.entry)] = static_cast<int>(i);
-        changed_[static_cast<std::size_t>(l.entry)] = true;
-        unpaired.erase(it);
+      std::size_t end = i;
+      while (end < locals_.size() && locals_[end].entry < 0) ++end;
+      const std::size_t after = end < locals_.size() ? OrdinalThen(locals_[end].entry) : SIZE_MAX;
+      std::vector<int> stretch;
+      for (auto it = unpaired.upper_bound({before, INT32_MAX}); it != unpaired.end() && it->first < after; ++it)
+        stretch.push_back(it->second);
+      for (const int e : PairInStretch(i, end, stretch)) unpaired.erase({OrdinalThen(e), e});
+      i = end;
+    }
+    unpairedByKey_.clear();
+    for (std::size_t i = 0; i < locals_.size(); ++i)
+      if (locals_[i].record && locals_[i].entry < 0) unpairedByKey_[ContactKey(*locals_[i].record)].push_back(i);
+  }
+
+  std::size_t OrdinalThen(int entry) const { return state_.cards[static_cast<std::size_t>(entry)].ordinal; }
+
+  void PairWith(std::size_t local, int entry, bool changed) {
+    locals_[local].entry = entry;
+    entryLocal_[static_cast<std::size_t>(entry)] = static_cast<int>(local);
+    changed_[static_cast<std::size_t>(entry)] = changed;
+  }
+
+  // The changed records [first, end) and the cards of their stretch: the entries paired.
+  std::vector<int> PairInStretch(std::size_t first, std::size_t end, const std::vector<int>& stretch) {
+    std::vector<int> paired;
+    if (stretch.empty()) return paired;
+    // The cards by each of their fields' hashes; a value that many cards share tells none apart.
+    constexpr std::size_t kCommon = 64;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byField;
+    for (std::size_t c = 0; c < stretch.size(); ++c) {
+      const std::string& f = state_.cards[static_cast<std::size_t>(stretch[c])].fields;
+      for (std::size_t at = 0; at + 4 <= f.size(); at += 4)
+        if (f.compare(at, 4, "0000") != 0) byField[FieldKey(f, at)].push_back(c);
+    }
+    struct Match {
+      std::size_t shared, local, card;
+    };
+    std::vector<Match> matches;
+    std::unordered_map<std::size_t, std::size_t> votes;
+    for (std::size_t l = first; l < end; ++l) {
+      if (!locals_[l].record) continue;
+      const std::string f = FieldSignature(*locals_[l].record);
+      votes.clear();
+      for (std::size_t at = 0; at + 4 <= f.size(); at += 4) {
+        const auto it = f.compare(at, 4, "0000") ? byField.find(FieldKey(f, at)) : byField.end();
+        if (it == byField.end() || it->second.size() > kCommon) continue;
+        for (const std::size_t c : it->second) ++votes[c];
+      }
+      for (const auto& [c, n] : votes)
+        if (state_.cards[static_cast<std::size_t>(stretch[c])].digit == locals_[l].digit)
+          matches.push_back({n, l, c});
+    }
+    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+      return a.shared != b.shared ? a.shared > b.shared : a.local != b.local ? a.local < b.local : a.card < b.card;
+    });
+    std::vector<bool> taken(stretch.size());
+    const auto take = [&](std::size_t l, std::size_t c) {
+      PairWith(l, stretch[c], true);
+      taken[c] = true;
+      paired.push_back(stretch[c]);
+    };
+    for (const Match& m : matches)
+      if (locals_[m.local].entry < 0 && !taken[m.card]) take(m.local, m.card);
+    // A record whose every field changed, or a state written before the fields were kept: by
+    // place alone.
+    for (std::size_t l = first; l < end; ++l) {
+      if (!locals_[l].record || locals_[l].entry >= 0) continue;
+      for (std::size_t c = 0; c < stretch.size(); ++c) {
+        if (taken[c] || state_.cards[static_cast<std::size_t>(stretch[c])].digit != locals_[l].digit) continue;
+        take(l, c);
         break;
       }
     }
+    return paired;
+  }
+
+  static std::uint64_t FieldKey(const std::string& fields, std::size_t at) {
+    unsigned value = 0;
+    std::from_chars(fields.data() + at, fields.data() + at + 4, value, 16);
+    return (static_cast<std::uint64_t>(at) << 16) | value;
+  }
+
+  // A record paired with no card that holds what `card` now holds: the card, changed on the
+  // server, that a sync cut short after its rewrite already gave this file.
+  std::optional<std::size_t> TakeUnpairedEqualTo(const Record& card) {
+    const auto it = unpairedByKey_.find(ContactKey(card));
+    if (it == unpairedByKey_.end()) return std::nullopt;
+    for (const std::size_t l : it->second)
+      if (!locals_[l].claimed) return l;
+    return std::nullopt;
   }
 
   // Every card not fetched yet that changed, that is new, or that a change of ours is to be
@@ -259,12 +334,14 @@ class SyncRun {
 
   void Keep(CardState card, std::size_t local) {
     card.hash = locals_[local].hash;
+    card.fields = FieldSignature(*locals_[local].record);
     finals_.push_back({std::move(card), false, local});
     locals_[local].claimed = true;
   }
   // The record `local` becomes `record` (the server's version, or ours as read back).
   void Replace(CardState card, std::size_t local, Record record) {
     card.hash = HashOf(record);
+    card.fields = FieldSignature(record);
     card.digit = Kind(record.kind).digit;
     locals_[local].claimed = true;
     if (locals_[local].hash != card.hash) replaced_[locals_[local].ordinal] = std::move(record);
@@ -272,6 +349,7 @@ class SyncRun {
   }
   void Append(CardState card, Record record) {
     card.hash = HashOf(record);
+    card.fields = FieldSignature(record);
     card.digit = Kind(record.kind).digit;
     finals_.push_back({std::move(card), true, appends_.size()});
     appends_.push_back(std::move(record));
@@ -361,8 +439,9 @@ class SyncRun {
         if (!onServer) return;
         if (serverChanged) {  // the change wins: received again
           if (!card || !card->stored) return Refuse(entry.href, card);
-          report_.received.push_back({NameOf(*card->stored), "changed on the server, deleted here"});
           entry.etag = card->etag;
+          if (const auto same = TakeUnpairedEqualTo(*card->stored)) return Replace(entry, *same, *card->stored);
+          report_.received.push_back({NameOf(*card->stored), "changed on the server, deleted here"});
           return Append(entry, *card->stored);
         }
         if (options_.dryRun) return (void)report_.deletedThere.push_back({NameOfCard(entry.href), {}});
@@ -407,8 +486,12 @@ class SyncRun {
       // Both sides hold the card's reading, notes lines in its order.
       return back && EncodeRecord(*back) != EncodeRecord(ours) ? Replace(entry, l, *back) : Keep(entry, l);
     }
-    // Still changing after several tries: the state is kept for the next sync.
-    if (li >= 0) Keep(state_.cards[e], static_cast<std::size_t>(li));
+    // Still changing after several tries: the card's state is kept as it was, so that the
+    // next sync still sees the change here.
+    if (li >= 0) {
+      finals_.push_back({state_.cards[e], false, static_cast<std::size_t>(li)});
+      locals_[static_cast<std::size_t>(li)].claimed = true;
+    }
   }
 
   void Refuse(const std::string& href, const Card* card) {
@@ -487,6 +570,7 @@ class SyncRun {
   std::vector<int> entryLocal_;
   std::vector<bool> changed_;
   std::unordered_map<std::string, std::vector<std::string>> newByKey_;
+  std::unordered_map<std::string, std::vector<std::size_t>> unpairedByKey_;
   std::vector<std::size_t> resend_;
   std::vector<Final> finals_;
   std::map<std::size_t, std::optional<Record>> replaced_;

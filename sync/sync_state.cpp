@@ -116,11 +116,14 @@ std::optional<SyncState> ReadSyncState(const ContactFiles& files) {
     else if (p[0] == "user" && p.size() == 2) state.user = p[1];
     else if (p[0] == "password-command" && p.size() == 2) state.passwordCommand = p[1];
     else if (p[0] == "token" && p.size() == 2) state.syncToken = p[1];
-    else if (p[0] == "card" && p.size() == 7) {
+    else if (p[0] == "card" && (p.size() == 7 || p.size() == 8)) {
       CardState c{p[1], p[2], p[3]};
       if (!ParseNumber(p[4], c.hash, 16) || !ParseNumber(p[5], c.ordinal) || p[6].size() > 1)
         throw damaged();
       c.digit = p[6].empty() ? 0 : p[6][0];
+      if (p.size() == 8) c.fields = p[7];
+      if (c.fields.size() % 4 || c.fields.find_first_not_of("0123456789abcdef") != std::string::npos)
+        throw damaged();
       state.cards.push_back(std::move(c));
     } else {
       throw damaged();
@@ -144,7 +147,7 @@ void WriteSyncState(const ContactFiles& files, const SyncState& state) {
     const auto end = std::to_chars(hash, hash + 16, c.hash, 16).ptr;
     data += "card\t" + Escape(c.href) + "\t" + Escape(c.etag) + "\t" + Escape(c.uid) + "\t" +
             std::string(hash, end) + "\t" + std::to_string(c.ordinal) + "\t" +
-            (c.digit ? std::string(1, c.digit) : std::string()) + "\n";
+            (c.digit ? std::string(1, c.digit) : std::string()) + "\t" + c.fields + "\n";
   }
   AtomicReplace replace;
   Check(replace.Open(SyncStatePath(files)));
@@ -162,6 +165,29 @@ std::uint64_t RecordHash(std::string_view bytes) {
     h *= 0x100000001b3ull;
   }
   return h;
+}
+
+std::string FieldSignature(const Record& record) {
+  std::string s;
+  s.reserve((record.fields.size() + 1) * 4);
+  const auto add = [&](std::string_view value) {
+    unsigned h = static_cast<unsigned>(RecordHash(value) & 0xFFFF);
+    if (value.empty()) h = 0;
+    else if (h == 0) h = 1;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int shift = 12; shift >= 0; shift -= 4) s += kHex[(h >> shift) & 15];
+  };
+  for (const std::string& f : record.fields) add(f);
+  add(record.notes);
+  return s;
+}
+
+std::size_t SharedFields(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 4 <= a.size(); i += 4)
+    n += a.compare(i, 4, "0000") != 0 && a.compare(i, 4, b.substr(i, 4)) == 0;
+  return n;
 }
 
 }  // namespace tolvane

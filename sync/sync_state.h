@@ -1,16 +1,18 @@
 #pragma once
 // What the folder remembers of its address book on the server: where it is, who logs in, and
-// for each card as it was at the end of the last sync its href, ETag, UID and a hash of the
-// record it is paired with. Kept in info.syn beside info.dat, written whole by an atomic
+// for each card as it was at the end of the last sync its href, ETag, UID and hashes of the
+// record it is paired with: of the whole record, and of each field. Kept in info.syn beside info.dat, written whole by an atomic
 // replace after the contact file. Losing it loses nothing: the next sync pairs records and
 // cards that hold the same values.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contacts/contact_files.h"
+#include "contacts/record_kind.h"
 
 namespace tolvane {
 
@@ -21,6 +23,10 @@ struct CardState {
   std::uint64_t hash = 0;    // of the record's bytes in info.dat (RecordHash)
   std::size_t ordinal = 0;   // the record's place in info.dat then, from 1
   char digit = 0;            // its kind digit; 0 for a card that could not be stored
+  // Four hex digits for each field and then the notes (FieldSignature): a record changed
+  // since is told from the records around it by the fields it still shares with what it was.
+  // Empty in a state written before it was kept.
+  std::string fields{};
 };
 
 struct SyncState {
@@ -43,5 +49,11 @@ void WriteSyncState(const ContactFiles& files, const SyncState& state);
 
 // The hash of a record's bytes (64-bit FNV-1a): equal records have equal hashes.
 std::uint64_t RecordHash(std::string_view bytes);
+// A 16-bit hash of each field and then of the notes, in four hex digits each; "0000" stands
+// for an empty value only.
+std::string FieldSignature(const Record& record);
+// How many non-empty fields two signatures share, at the same places; 0 when their lengths
+// differ.
+std::size_t SharedFields(std::string_view a, std::string_view b);
 
 }  // namespace tolvane

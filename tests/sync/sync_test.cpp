@@ -195,6 +195,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{Act::Delete, Act::Change, {"Smith/3"}, {"Smith/3"}},
                       TableCase{Act::Delete, Act::Delete, {}, {}}));
 
+// A record changed here beside one deleted here keeps its own card: the deleted one's card is
+// deleted, not given the changed record's fields, and nothing comes out twice. With the change
+// on the server too, the file is what a sync killed after its rewrite leaves.
+class ChangedBesideDeleted : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ChangedBesideDeleted, KeepsItsOwnCard) {
+  FakeServer server;
+  server.Store("/book/1.vcf", CardText("UID:1\r\nN:Jones;;;;\r\nTEL:9\r\n"));
+  server.Store("/book/2.vcf", CardText("UID:2\r\nN:Dean;;;;\r\nTEL:5\r\nNOTE:met in Oslo\r\nX-FOO:dean\r\n"));
+  server.Store("/book/3.vcf", CardText("UID:3\r\nN:Smith;;;;\r\nTEL:1\r\nNOTE:met in Oslo\r\nX-FOO:smith\r\n"));
+  server.Store("/book/4.vcf", CardText("UID:4\r\nN:Brown;;;;\r\nTEL:7\r\n"));
+  Device a;
+  a.Sync(server);
+  ASSERT_THAT(a.Summary(), ::testing::ElementsAre("Jones/9", "Dean/5", "Smith/1", "Brown/7"));
+  std::vector<Record> records = a.Records();
+  records.erase(records.begin() + 1);
+  records[1].fields[FieldOf("phone1")] = "2";
+  a.Write(records);
+  if (GetParam())
+    server.Store("/book/3.vcf", CardText("UID:3\r\nN:Smith;;;;\r\nTEL:2\r\nNOTE:met in Oslo\r\nX-FOO:smith\r\n"));
+  a.Sync(server);
+  const std::vector<std::string> after = {"Jones/9", "Smith/2", "Brown/7"};
+  EXPECT_THAT(a.Summary(), ::testing::ElementsAreArray(after));
+  EXPECT_THAT(ServerSummary(server), ::testing::UnorderedElementsAreArray(after));
+  EXPECT_FALSE(server.cards.count("/book/2.vcf"));
+  EXPECT_THAT(server.cards["/book/3.vcf"].text, HasSubstr("X-FOO:smith"));
+  EXPECT_THAT(server.cards["/book/3.vcf"].text, HasSubstr("TEL:2"));
+  Device b;
+  b.Sync(server);
+  EXPECT_THAT(b.Summary(), ::testing::UnorderedElementsAreArray(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sync, ChangedBesideDeleted, ::testing::Bool());
+
 TEST(Sync, AConflictIsReportedWithBothAndItsCopySaysWhen) {
   FakeServer server;
   Device a;
@@ -461,6 +495,43 @@ TEST(Sync, ADryRunChangesNothingOnEitherSide) {
   EXPECT_EQ(a.dir.Read("info.dat"), bytes);
   EXPECT_EQ(server.cards.size(), 1u);
   EXPECT_FALSE(a.dir.Exists("info.syn"));
+}
+
+// A card's line: href, ETag, UID, hash, place, kind digit, and the fields' hashes, which a
+// state written before they were kept lacks.
+TEST(SyncState, ReadsCardLinesWithAndWithoutTheFieldsHashes) {
+  const struct {
+    const char* line;
+    bool read;
+    const char* fields;
+  } cases[] = {
+      {"card\t/b/1.vcf\t\"e1\"\tu1\tff\t3\t1\n", true, ""},
+      {"card\t/b/1.vcf\t\"e1\"\tu1\tff\t3\t1\t00001a2b\n", true, "00001a2b"},
+      {"card\t/b/1.vcf\t\"e1\"\tu1\tff\t3\t1\t00001a2\n", false, ""},
+      {"card\t/b/1.vcf\t\"e1\"\tu1\tff\t3\t1\t0000XYZW\n", false, ""},
+      {"card\t/b/1.vcf\t\"e1\"\tu1\tff\t3\t1\t0000\textra\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ContactFiles files(dir.path());
+    dir.Write("info.syn", std::string("tolvane sync state 1\nbook\thttp://127.0.0.1/b/\n") + c.line);
+    if (!c.read) {
+      EXPECT_THROW(ReadSyncState(files), SyncError) << c.line;
+      continue;
+    }
+    const auto state = ReadSyncState(files);
+    ASSERT_TRUE(state && state->cards.size() == 1) << c.line;
+    EXPECT_EQ(state->cards[0].fields, c.fields);
+    EXPECT_EQ(state->cards[0].ordinal, 3u);
+    WriteSyncState(files, *state);
+    EXPECT_EQ(ReadSyncState(files)->cards[0].fields, c.fields);
+  }
+  Record r = Person("Smith", "1", "a note");
+  const std::string f = FieldSignature(r);
+  EXPECT_EQ(f.size(), (r.fields.size() + 1) * 4);
+  EXPECT_EQ(SharedFields(f, f), 3u);  // empty fields are not shared
+  r.fields[FieldOf("phone1")] = "2";
+  EXPECT_EQ(SharedFields(f, FieldSignature(r)), 2u);
 }
 
 TEST(SyncState, IsOwnOnlyWhenNobodyElseCanWriteIt) {
