@@ -89,8 +89,9 @@ class SyncRun {
     // the server is asked what it holds: a window's change made meanwhile is read again then.
     const FileStamp read = Locked([&] { ReadLocal(); });
     List();
+    FetchNeeded();  // what changed there, and what is new: before the pairing, which reads them
     Pair();
-    FetchNeeded();
+    FetchNeeded();  // the cards that changes here are to be put into
     LockScope lock(files_, LockKind::Exclusive);
     if (!options_.dryRun) RecoverInterruptedAppend(files_);
     if (const auto now = ReadSyncState(files_); now && !SameCards(*now, state_))
@@ -188,6 +189,7 @@ class SyncRun {
       it->second.pop_front();
       unpaired.erase({OrdinalThen(l.entry), l.entry});
     }
+    HoldForNewCards();
     std::size_t before = 0;
     for (std::size_t i = 0; i < locals_.size();) {
       if (locals_[i].entry >= 0) {
@@ -206,6 +208,23 @@ class SyncRun {
     unpairedByKey_.clear();
     for (std::size_t i = 0; i < locals_.size(); ++i)
       if (locals_[i].record && locals_[i].entry < 0) unpairedByKey_[ContactKey(*locals_[i].record)].push_back(i);
+  }
+
+  // A record that a new card holds is that card (sent or received by a sync cut short before
+  // it wrote its state) and is paired with no card of the last sync: SendAsNew finds it.
+  void HoldForNewCards() {
+    std::set<std::string> tracked;
+    for (const CardState& c : state_.cards) tracked.insert(c.href);
+    std::unordered_map<std::string, std::size_t> left;
+    for (const auto& [href, c] : cards_)
+      if (c.stored && !tracked.count(href)) ++left[ContactKey(*c.stored)];
+    held_.assign(locals_.size(), false);
+    if (left.empty()) return;
+    for (std::size_t i = 0; i < locals_.size(); ++i) {
+      if (!locals_[i].record || locals_[i].entry >= 0) continue;
+      const auto it = left.find(ContactKey(*locals_[i].record));
+      if (it != left.end() && it->second > 0) --it->second, held_[i] = true;
+    }
   }
 
   std::size_t OrdinalThen(int entry) const { return state_.cards[static_cast<std::size_t>(entry)].ordinal; }
@@ -234,7 +253,7 @@ class SyncRun {
     std::vector<Match> matches;
     std::unordered_map<std::size_t, std::size_t> votes;
     for (std::size_t l = first; l < end; ++l) {
-      if (!locals_[l].record) continue;
+      if (!locals_[l].record || held_[l]) continue;
       const std::string f = FieldSignature(*locals_[l].record);
       votes.clear();
       for (std::size_t at = 0; at + 4 <= f.size(); at += 4) {
@@ -260,7 +279,7 @@ class SyncRun {
     // A record whose every field changed, or a state written before the fields were kept: by
     // place alone.
     for (std::size_t l = first; l < end; ++l) {
-      if (!locals_[l].record || locals_[l].entry >= 0) continue;
+      if (!locals_[l].record || locals_[l].entry >= 0 || held_[l]) continue;
       for (std::size_t c = 0; c < stretch.size(); ++c) {
         if (taken[c] || state_.cards[static_cast<std::size_t>(stretch[c])].digit != locals_[l].digit) continue;
         take(l, c);
@@ -296,7 +315,8 @@ class SyncRun {
       tracked.insert(c.href);
       const auto it = server_.find(c.href);
       if (it == server_.end()) continue;
-      if (it->second != c.etag || c.etag.empty() || changed_[e]) hrefs.push_back(c.href);
+      if (it->second != c.etag || c.etag.empty() || (e < changed_.size() && changed_[e]))
+        hrefs.push_back(c.href);
     }
     for (const auto& [href, etag] : server_)
       if (!tracked.count(href)) hrefs.push_back(href);
@@ -569,6 +589,7 @@ class SyncRun {
   std::vector<Local> locals_;
   std::vector<int> entryLocal_;
   std::vector<bool> changed_;
+  std::vector<bool> held_;  // by record: the record a new card holds
   std::unordered_map<std::string, std::vector<std::string>> newByKey_;
   std::unordered_map<std::string, std::vector<std::size_t>> unpairedByKey_;
   std::vector<std::size_t> resend_;

@@ -13,8 +13,10 @@
 #include <sstream>
 
 #include "contacts/append_record.h"
+#include "contacts/file_error.h"
 #include "contacts/record_walk.h"
 #include "exchange/cp1252.h"
+#include "support/faulty_fs.h"
 #include "support/temp_dir.h"
 #include "sync/card_record.h"
 #include "sync/sync.h"
@@ -228,6 +230,78 @@ TEST_P(ChangedBesideDeleted, KeepsItsOwnCard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sync, ChangedBesideDeleted, ::testing::Bool());
+
+// Every file-system call of a sync made to fail in turn (the sync stops there, as if killed):
+// the next sync finishes the work, and each contact is on each side once. A new card shares a
+// field with entries around it; with the parameter, Smith is deleted here before the next
+// sync, so that an entry appended by a sync whose state was not written has a card of the
+// last sync beside it that it must not take. (Smith's change reached the server before the
+// failure: a failure before the state was written brings it back, as a change there.)
+class FailedSync : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FailedSync, IsFinishedByTheNextSync) {
+  FakeServer base;
+  base.Store("/book/1.vcf", CardText("UID:1\r\nN:Jones;;;;\r\nTEL:9\r\n"));
+  base.Store("/book/2.vcf", CardText("UID:2\r\nN:Dean;;;;\r\nTEL:5\r\nNOTE:met in Oslo\r\n"));
+  base.Store("/book/3.vcf", CardText("UID:3\r\nN:Smith;;;;\r\nTEL:1\r\nNOTE:met in Oslo\r\n"));
+  base.Store("/book/4.vcf", CardText("UID:4\r\nN:Brown;;;;\r\nTEL:7\r\nNOTE:met in Rome\r\n"));
+  std::string dat, syn;
+  {
+    Device a;
+    a.Sync(base);
+    std::vector<Record> records = a.Records();
+    ASSERT_EQ(records.size(), 4u);
+    records.pop_back();
+    records[2].fields[FieldOf("phone1")] = "2";
+    a.Write(records);
+    dat = a.dir.Read("info.dat");
+    syn = a.dir.Read("info.syn");
+  }
+  base.Store("/book/5.vcf", CardText("UID:5\r\nN:Green;;;;\r\nTEL:8\r\nNOTE:met in Oslo\r\n"));
+  base.Store("/book/2.vcf", CardText("UID:2\r\nN:Dean;;;;\r\nTEL:55\r\nNOTE:met in Oslo\r\n"));
+  base.Remove("/book/1.vcf");
+  const std::vector<std::string> all = {"Dean/55", "Smith/2", "Green/8"};
+  const std::vector<std::string> withoutSmith = {"Dean/55", "Green/8"};
+  testing::FaultyFileSystem fs;
+  testing::ScopedFileSystem scoped(&fs);
+  long calls = 0;
+  for (long n = 0; n == 0 || n <= calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " fails");
+    FakeServer server = base;
+    Device a;
+    a.dir.Write("info.dat", dat);
+    a.dir.Write("info.syn", syn);
+    a.state = *ReadSyncState(ContactFiles(a.dir.path()));
+    fs.ResetCounts();
+    fs.FailCall(n, EIO);
+    try {
+      a.Sync(server);
+    } catch (const FileError&) {
+    }
+    fs.FailCall(0, 0);
+    if (n == 0) calls = fs.calls();
+    a.state = *ReadSyncState(ContactFiles(a.dir.path()));
+    if (GetParam()) {
+      std::vector<Record> records = a.Records();
+      std::erase_if(records, [](const Record& r) { return r.fields[0] == "Smith"; });
+      a.Write(records);
+    }
+    a.Sync(server);
+    std::vector<std::string> here = a.Summary(), there = ServerSummary(server);
+    std::sort(here.begin(), here.end());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(here, there);
+    if (GetParam()) EXPECT_THAT(here, ::testing::AnyOf(::testing::UnorderedElementsAreArray(all),
+                                                       ::testing::UnorderedElementsAreArray(withoutSmith)));
+    else EXPECT_THAT(here, ::testing::UnorderedElementsAreArray(all));
+    a.Sync(server);
+    EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty() && a.last.deletedHere.empty() &&
+                a.last.deletedThere.empty());
+  }
+  EXPECT_GT(calls, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sync, FailedSync, ::testing::Bool());
 
 TEST(Sync, AConflictIsReportedWithBothAndItsCopySaysWhen) {
   FakeServer server;
