@@ -104,6 +104,18 @@ std::string CardText(const std::string& body) {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n";
 }
 
+// Cards at /book/N.vcf with the UID N, numbered from `first`: a last name, a telephone, and
+// further lines.
+struct NumberedCard {
+  const char *last, *tel, *more;
+};
+void StoreNumbered(FakeServer& server, std::initializer_list<NumberedCard> cards, int first = 1) {
+  for (const NumberedCard& c : cards) {
+    const std::string n = std::to_string(first++);
+    server.Store("/book/" + n + ".vcf", CardText("UID:" + n + "\r\nN:" + c.last + ";;;;\r\nTEL:" + c.tel + "\r\n" + c.more));
+  }
+}
+
 std::string OnlyHref(const FakeServer& server) {
   EXPECT_EQ(server.cards.size(), 1u);
   return server.cards.begin()->first;
@@ -204,10 +216,10 @@ class ChangedBesideDeleted : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ChangedBesideDeleted, KeepsItsOwnCard) {
   FakeServer server;
-  server.Store("/book/1.vcf", CardText("UID:1\r\nN:Jones;;;;\r\nTEL:9\r\n"));
-  server.Store("/book/2.vcf", CardText("UID:2\r\nN:Dean;;;;\r\nTEL:5\r\nNOTE:met in Oslo\r\nX-FOO:dean\r\n"));
-  server.Store("/book/3.vcf", CardText("UID:3\r\nN:Smith;;;;\r\nTEL:1\r\nNOTE:met in Oslo\r\nX-FOO:smith\r\n"));
-  server.Store("/book/4.vcf", CardText("UID:4\r\nN:Brown;;;;\r\nTEL:7\r\n"));
+  StoreNumbered(server, {{"Jones", "9", ""},
+                         {"Dean", "5", "NOTE:met in Oslo\r\nX-FOO:dean\r\n"},
+                         {"Smith", "1", "NOTE:met in Oslo\r\nX-FOO:smith\r\n"},
+                         {"Brown", "7", ""}});
   Device a;
   a.Sync(server);
   ASSERT_THAT(a.Summary(), ::testing::ElementsAre("Jones/9", "Dean/5", "Smith/1", "Brown/7"));
@@ -216,7 +228,7 @@ TEST_P(ChangedBesideDeleted, KeepsItsOwnCard) {
   records[1].fields[FieldOf("phone1")] = "2";
   a.Write(records);
   if (GetParam())
-    server.Store("/book/3.vcf", CardText("UID:3\r\nN:Smith;;;;\r\nTEL:2\r\nNOTE:met in Oslo\r\nX-FOO:smith\r\n"));
+    StoreNumbered(server, {{"Smith", "2", "NOTE:met in Oslo\r\nX-FOO:smith\r\n"}}, 3);
   a.Sync(server);
   const std::vector<std::string> after = {"Jones/9", "Smith/2", "Brown/7"};
   EXPECT_THAT(a.Summary(), ::testing::ElementsAreArray(after));
@@ -241,10 +253,10 @@ class FailedSync : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FailedSync, IsFinishedByTheNextSync) {
   FakeServer base;
-  base.Store("/book/1.vcf", CardText("UID:1\r\nN:Jones;;;;\r\nTEL:9\r\n"));
-  base.Store("/book/2.vcf", CardText("UID:2\r\nN:Dean;;;;\r\nTEL:5\r\nNOTE:met in Oslo\r\n"));
-  base.Store("/book/3.vcf", CardText("UID:3\r\nN:Smith;;;;\r\nTEL:1\r\nNOTE:met in Oslo\r\n"));
-  base.Store("/book/4.vcf", CardText("UID:4\r\nN:Brown;;;;\r\nTEL:7\r\nNOTE:met in Rome\r\n"));
+  StoreNumbered(base, {{"Jones", "9", ""},
+                       {"Dean", "5", "NOTE:met in Oslo\r\n"},
+                       {"Smith", "1", "NOTE:met in Oslo\r\n"},
+                       {"Brown", "7", "NOTE:met in Rome\r\n"}});
   std::string dat, syn;
   {
     Device a;
@@ -257,8 +269,8 @@ TEST_P(FailedSync, IsFinishedByTheNextSync) {
     dat = a.dir.Read("info.dat");
     syn = a.dir.Read("info.syn");
   }
-  base.Store("/book/5.vcf", CardText("UID:5\r\nN:Green;;;;\r\nTEL:8\r\nNOTE:met in Oslo\r\n"));
-  base.Store("/book/2.vcf", CardText("UID:2\r\nN:Dean;;;;\r\nTEL:55\r\nNOTE:met in Oslo\r\n"));
+  StoreNumbered(base, {{"Green", "8", "NOTE:met in Oslo\r\n"}}, 5);
+  StoreNumbered(base, {{"Dean", "55", "NOTE:met in Oslo\r\n"}}, 2);
   base.Remove("/book/1.vcf");
   const std::vector<std::string> all = {"Dean/55", "Smith/2", "Green/8"};
   const std::vector<std::string> withoutSmith = {"Dean/55", "Green/8"};
