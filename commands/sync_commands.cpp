@@ -16,14 +16,20 @@ class Cancelled : public SyncError {
   Cancelled() : SyncError("cancelled") {}
 };
 
-// The connection as the sync sees it: stopped before a request once Cancel was clicked, each
-// request counted, and a refused login noted.
+// The connection as the sync sees it: stopped once Cancel was clicked (the request under way
+// is given up by the transport), each request counted, and a refused login noted.
 class WatchedTransport : public DavTransport {
  public:
   WatchedTransport(DavTransport& inner, SyncProgress& progress) : inner_(inner), progress_(progress) {}
   Response Send(const Request& request) override {
     if (progress_.cancelled) throw Cancelled();
-    Response answer = inner_.Send(request);
+    Response answer;
+    try {
+      answer = inner_.Send(request);
+    } catch (const SyncError&) {
+      if (progress_.cancelled) throw Cancelled();
+      throw;
+    }
     ++progress_.requests;
     if (answer.status == 401) refused_ = true;
     return answer;
@@ -151,6 +157,7 @@ class SyncRun {
         HttpSettings login;  // with the transport's own timeouts
         login.user = user;
         login.password = password_;
+        login.stop = &progress.cancelled;
         const std::unique_ptr<DavTransport> connection = connect_(login);
         WatchedTransport watched(*connection, progress);
         try {

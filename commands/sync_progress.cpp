@@ -42,7 +42,7 @@ SyncProgressWindow::SyncProgressWindow(QWidget* owner, const QString& text, Sync
 void SyncProgressWindow::ShowCount() {
   const std::size_t n = progress_.requests;
   QString text = text_ + QStringLiteral("\n%1 request%2 so far.").arg(n).arg(n == 1 ? "" : "s");
-  if (progress_.cancelled) text += QStringLiteral("\nStopping after the request under way\u2026");
+  if (progress_.cancelled) text += QStringLiteral("\nStopping\u2026");
   status_->setText(text);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The window shown while a sync (or the search for an address book) talks to the server: the
 // work runs on a thread of its own, the window counts its requests, and Cancel (Escape, Ctrl+W,
-// the close box) asks it to stop before its next request. The engine cannot be stopped inside
-// a request: the window closes when the request under way has its answer (or times out).
+// the close box) asks it to stop: the transport gives up the request under way within a
+// second, and the window closes when the work has ended.
 
 #include <QString>
 #include <atomic>

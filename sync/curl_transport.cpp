@@ -38,6 +38,11 @@ std::size_t TakeHeader(char* data, std::size_t size, std::size_t n, void* user) 
   return size * n;
 }
 
+// Called by libcurl several times a second while a transfer is under way, even a silent one.
+int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 void InitCurlOnce() {
   static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!done) throw SyncError("the HTTP library could not be started");
@@ -82,6 +87,11 @@ Response CurlTransport::Send(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  if (settings_.stop) {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(settings_.stop)));
+  }
   if (!settings_.user.empty()) {
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, auth_);
     curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.user.c_str());
@@ -102,6 +112,7 @@ Response CurlTransport::Send(const Request& request) {
   const CURLcode code = curl_easy_perform(curl);
   curl_slist_free_all(headers);
   ++requests_;
+  if (code == CURLE_ABORTED_BY_CALLBACK) throw SyncError("stopped");
   if (code != CURLE_OK) {
     std::string why = error[0] ? error : curl_easy_strerror(code);
     if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)

@@ -3,6 +3,7 @@
 // authentication (whichever the server asks for), bounded connect and total timeouts, and one
 // connection kept for the whole sync.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -15,6 +16,8 @@ struct HttpSettings {
   std::string user, password;  // no authentication without a user
   std::chrono::milliseconds connectTimeout{10000};
   std::chrono::milliseconds totalTimeout{120000};  // for one request, answer included
+  // When set, the request under way is given up (a SyncError) as soon as it turns true.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 class CurlTransport : public DavTransport {

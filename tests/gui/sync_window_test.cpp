@@ -170,6 +170,7 @@ class SyncWindow : public FormTest {
     services.passwords = store;
     services.connect = [this](const HttpSettings& login) -> std::unique_ptr<DavTransport> {
       logins.push_back(login.user + ":" + login.password);
+      stop = login.stop;
       return std::make_unique<Line>(*this, login.password);
     };
     form->SetSyncServices(std::move(services));
@@ -202,6 +203,7 @@ class SyncWindow : public FormTest {
   FakeServer server;
   std::shared_ptr<RecordingStore> store = std::make_shared<RecordingStore>();
   std::vector<std::string> logins;  // "user:password", one for each connection
+  const std::atomic<bool>* stop = nullptr;  // what the last connection was told to watch
   std::vector<std::thread::id> threads;  // of each request
   std::string rightPassword;  // when set, any other is refused with 401
   bool down = false;          // no server answers
@@ -406,17 +408,20 @@ TEST_F(SyncWindow, WithSeveralBooksTheSetupWindowAsksWhichAndSyncsTheChosenOne) 
   EXPECT_EQ(store->calls, std::vector<std::string>());  // no user: no password
 }
 
-// The close box (as Cancel) stops the sync before its next request: the window waits for the
-// request under way, nothing is written here, and no report follows.
-TEST_F(SyncWindow, CancelStopsTheSyncBeforeItsNextRequestAndChangesNothing) {
+// The close box (as Cancel) stops the sync in the middle of its request: the connection is
+// told to give it up (as the real one does), the window waits until it has, nothing is
+// written here, and no report follows.
+TEST_F(SyncWindow, CancelStopsTheRequestUnderWayAndChangesNothing) {
   OpenSyncing(kSmith);
   SetUpFolder("");
   server.Store("/book/doe.vcf", kDoe);
   const std::string stateBefore = dir.Read("info.syn");
-  std::atomic<bool> entered{false}, release{false};
+  std::atomic<bool> entered{false}, stopSeen{false};
   server.before = [&](const Request&) {
     entered = true;
-    for (int i = 0; i < 10000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 10000 && !(stop && *stop); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stopSeen = stop && *stop;
+    throw SyncError("stopped");
   };
   bool stayed = false, buttonOff = false;
   driver.On("sync3", [&](QWidget* w) {
@@ -424,10 +429,10 @@ TEST_F(SyncWindow, CancelStopsTheSyncBeforeItsNextRequestAndChangesNothing) {
     w->close();  // while the first request waits for its answer
     stayed = w->isVisible();
     buttonOff = !Find<QPushButton>(w, "SpeedButton2")->isEnabled();
-    release = true;
   });
   form->SyncClick();
   EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_TRUE(stopSeen);
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(buttonOff);
   EXPECT_EQ(driver.seen, (QStringList{"sync3"}));
