@@ -305,8 +305,8 @@ class SyncRun {
     return std::nullopt;
   }
 
-  // Every card not fetched yet that changed, that is new, or that a change of ours is to be
-  // put into.
+  // Every card not fetched yet that changed, that is new, or, once paired, that a change of
+  // ours is to be put into or that is to be deleted.
   void FetchNeeded() {
     std::set<std::string> tracked;
     std::vector<std::string> hrefs;
@@ -315,7 +315,11 @@ class SyncRun {
       tracked.insert(c.href);
       const auto it = server_.find(c.href);
       if (it == server_.end()) continue;
-      if (it->second != c.etag || c.etag.empty() || (e < changed_.size() && changed_[e]))
+      // After the pairing: a card to put a change into, or to delete (for its name in the
+      // report).
+      const bool paired = e < changed_.size();
+      if (it->second != c.etag || c.etag.empty() || (paired && changed_[e]) ||
+          (paired && c.digit && entryLocal_[e] < 0))
         hrefs.push_back(c.href);
     }
     for (const auto& [href, etag] : server_)

@@ -315,6 +315,18 @@ TEST_P(FailedSync, IsFinishedByTheNextSync) {
 
 INSTANTIATE_TEST_SUITE_P(Sync, FailedSync, ::testing::Bool());
 
+TEST(Sync, ADeletionSentIsReportedByTheContactsName) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1"), Person("Jones", "2")});
+  a.Sync(server);
+  a.Write({Person("Jones", "2")});
+  a.Sync(server);
+  ASSERT_EQ(a.last.deletedThere.size(), 1u);
+  EXPECT_EQ(a.last.deletedThere[0].name, "Smith");
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Jones/2"));
+}
+
 TEST(Sync, AConflictIsReportedWithBothAndItsCopySaysWhen) {
   FakeServer server;
   Device a;
