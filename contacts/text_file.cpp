@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "contacts/file_error.h"
 
 namespace tolvane {
@@ -13,6 +17,24 @@ namespace {
 
 constexpr char kCR = '\r', kLF = '\n', kEndOfFileMark = '\x1A';
 constexpr std::size_t kReadChunk = 256 * 1024;
+
+// The first CR of [p, p + n) that no LF follows there (a CR in the last byte counts), or n.
+std::size_t FirstLoneCr(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: a CR whose next byte is not an LF.
+  const __m128i cr = _mm_set1_epi8(kCR), lf = _mm_set1_epi8(kLF);
+  for (; i + 17 <= n; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const int lone = _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr)));
+    if (lone) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(lone)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == kCR && (i + 1 == n || p[i + 1] != kLF)) return i;
+  return n;
+}
 }  // namespace
 
 void TextFile::Reset() {
@@ -153,21 +175,13 @@ int TextFile::SkipToMarkerLine(bool& found) {
       found = true;
       return 0;
     }
-    // A marker line starts after a CR, or after the LF of a CR LF. The byte 0xFF is rare in
-    // text, so it is the one looked for.
-    const char* const buf = buf_.data();
-    const char* from = buf + begin_ + 2;
-    const char* const end = buf + end_;
-    while (const void* hit = std::memchr(from, '\xFF', static_cast<std::size_t>(end - from))) {
-      const char* p = static_cast<const char*>(hit) - 1;  // where the "!" would be
-      if (*p == '!' && (p[-1] == kCR || (p[-1] == kLF && p - 2 >= buf + begin_ && p[-2] == kCR))) {
-        begin_ = static_cast<std::size_t>(p - buf);
-        found = true;
-        return 0;
-      }
-      from = p + 2;
+    if (const std::size_t marker = NextMarkerLine(); marker < end_) {
+      begin_ = marker;
+      found = true;
+      return 0;
     }
     // No marker line starts in the buffer: go on from the start of its last line.
+    const char* const buf = buf_.data();
     if (const void* cr = memrchr(buf + begin_, kCR, end_ - begin_)) {
       begin_ = static_cast<std::size_t>(static_cast<const char*>(cr) - buf) + 1;
       skipLf_ = true;
@@ -175,6 +189,23 @@ int TextFile::SkipToMarkerLine(bool& found) {
       return code;
     }
   }
+}
+
+// A marker line starts after a CR, or after the LF of a CR LF. The byte 0xFF is rare in text,
+// so it is the one looked for.
+std::size_t TextFile::NextMarkerLine() const {
+  const char* const buf = buf_.data();
+  const char* from = buf + begin_ + 2;
+  const char* const end = buf + end_;
+  while (from < end) {
+    const void* hit = std::memchr(from, '\xFF', static_cast<std::size_t>(end - from));
+    if (!hit) break;
+    const char* p = static_cast<const char*>(hit) - 1;  // where the "!" would be
+    if (*p == '!' && (p[-1] == kCR || (p[-1] == kLF && p - 2 >= buf + begin_ && p[-2] == kCR)))
+      return static_cast<std::size_t>(p - buf);
+    from = p + 2;
+  }
+  return end_;
 }
 
 int TextFile::CopyToMarkerLine(TextFile& out, bool& found) {
@@ -187,14 +218,14 @@ int TextFile::CopyToMarkerLine(TextFile& out, bool& found) {
       found = begin_ < end_;
       return 0;
     }
-    // Lines that end with CR LF are written as they are, a run of them at a time, up to a line
-    // that starts a record or that this buffer cannot tell about.
-    std::size_t pos = begin_;
-    while (const void* hit = std::memchr(buf_.data() + pos, kCR, end_ - pos)) {
-      const auto cr = static_cast<std::size_t>(static_cast<const char*>(hit) - buf_.data());
-      if (end_ - cr < 4 || buf_[cr + 1] != kLF) break;
-      pos = cr + 2;
-      if (buf_[pos] == '!' && buf_[pos + 1] == '\xFF') break;
+    // Lines that end with CR LF are written as they are, a run of them at a time, up to the
+    // next line that starts a record, a CR without its LF, or the buffer's last whole line.
+    const std::size_t marker = NextMarkerLine();
+    const std::size_t lone = begin_ + FirstLoneCr(buf_.data() + begin_, marker - begin_);
+    std::size_t pos = marker;
+    if (lone < marker || marker == end_) {
+      const void* cr = memrchr(buf_.data() + begin_, kCR, lone - begin_);
+      pos = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - buf_.data()) + 2 : begin_;
     }
     if (pos > begin_) {
       if (const int code = out.Append(buf_.data() + begin_, pos - begin_)) return code;

@@ -96,6 +96,8 @@ class TextFile {
   bool MoreToRead() const { return !stopped_ && remaining_ > 0; }
   // Makes at least two bytes ready after begin_ when the file has them.
   int Ready2();
+  // Where the first marker line after the one at begin_ starts in the buffer, or end_.
+  std::size_t NextMarkerLine() const;
   bool MarkerAtBegin() const {
     return end_ - begin_ >= 2 && buf_[begin_] == '!' && buf_[begin_ + 1] == '\xFF';
   }

@@ -133,6 +133,56 @@ TEST_P(Reading, ReadLineAloneGivesTheSameLinesThenEmptyOnes) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Reading, ::testing::ValuesIn(ReadCases()), ByName());
 
+// CopyToMarkerLine writes the lines before the next marker line as WriteLine would (each with
+// CR LF), whatever their ends: CR LF copied in runs, a CR alone, bare LFs inside a line, a 0xFF
+// or "!\xFF" that does not start a line, long lines, and a lone CR where a read ends.
+TEST(TextFile, CopyToMarkerLineWritesTheLinesBeforeTheNextRecord) {
+  const std::string a20(20, 'a'), b40(40, 'b');
+  std::string big;
+  while (big.size() < kReadBuffer - 3) big += "line\r\n";
+  big.resize(kReadBuffer - 1);
+  big += "\rtail\r\n";
+  const std::string cases[] = {
+      "",
+      "short\r\nlines\r\n",
+      b40 + "\r\n" + b40 + "\r\n",
+      a20 + "\r" + a20 + "\r\n",
+      "x\rpost\r\n",
+      b40 + "\xFF" + "\r\n",
+      "a!\xFF" "1\r\n" + a20 + "!\xFF\r\n",
+      "\n\n" + a20 + "\n\r\n",
+      a20 + "\r",
+      b40 + "\r\r\n\r",
+      big,
+  };
+  for (const std::string& before : cases) {
+    for (const bool marker : {true, false}) {
+      const std::string bytes = before + (marker ? "!\xFF" "1\r\nnext\r\n" : "");
+      SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 80)));
+      std::string want;  // the lines before the marker line, each with CR LF
+      for (std::size_t at = 0; at < before.size();) {
+        const std::size_t cr = std::min(before.find('\r', at), before.size());
+        want += before.substr(at, cr - at) + "\r\n";
+        at = cr + (before.compare(cr, 2, "\r\n") == 0 ? 2 : 1);
+      }
+      BoundFile f(bytes);
+      TextFile out;
+      out.Bind(f.dir / "out");
+      ASSERT_EQ(f.file.OpenRead(), 0);
+      ASSERT_EQ(out.OpenWrite(), 0);
+      bool found = false;
+      ASSERT_EQ(f.file.CopyToMarkerLine(out, found), 0);
+      EXPECT_EQ(found, marker);
+      std::string line;
+      EXPECT_EQ(f.file.ReadLine(line), 0);
+      EXPECT_EQ(line, marker ? "!\xFF" "1" : "");
+      ASSERT_EQ(out.Close(), 0);
+      ASSERT_EQ(f.file.Close(), 0);
+      EXPECT_EQ(f.dir.Read("out"), want);
+    }
+  }
+}
+
 TEST(TextFile, CharacterDeviceIsRefused) {
   TextFile file;
   file.Bind("/dev/null");
