@@ -182,12 +182,4 @@ std::string FieldSignature(const Record& record) {
   return s;
 }
 
-std::size_t SharedFields(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return 0;
-  std::size_t n = 0;
-  for (std::size_t i = 0; i + 4 <= a.size(); i += 4)
-    n += a.compare(i, 4, "0000") != 0 && a.compare(i, 4, b.substr(i, 4)) == 0;
-  return n;
-}
-
 }  // namespace tolvane

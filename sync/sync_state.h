@@ -52,8 +52,5 @@ std::uint64_t RecordHash(std::string_view bytes);
 // A 16-bit hash of each field and then of the notes, in four hex digits each; "0000" stands
 // for an empty value only.
 std::string FieldSignature(const Record& record);
-// How many non-empty fields two signatures share, at the same places; 0 when their lengths
-// differ.
-std::size_t SharedFields(std::string_view a, std::string_view b);
 
 }  // namespace tolvane

@@ -624,12 +624,18 @@ TEST(SyncState, ReadsCardLinesWithAndWithoutTheFieldsHashes) {
     WriteSyncState(files, *state);
     EXPECT_EQ(ReadSyncState(files)->cards[0].fields, c.fields);
   }
+  // Four hex digits a field and then the notes; "0000" only for an empty value; a change of one
+  // field changes its four digits alone.
   Record r = Person("Smith", "1", "a note");
   const std::string f = FieldSignature(r);
-  EXPECT_EQ(f.size(), (r.fields.size() + 1) * 4);
-  EXPECT_EQ(SharedFields(f, f), 3u);  // empty fields are not shared
+  ASSERT_EQ(f.size(), (r.fields.size() + 1) * 4);
+  std::size_t empty = 0;
+  for (std::size_t at = 0; at < f.size(); at += 4) empty += f.compare(at, 4, "0000") == 0;
+  EXPECT_EQ(empty, r.fields.size() - 2);
   r.fields[FieldOf("phone1")] = "2";
-  EXPECT_EQ(SharedFields(f, FieldSignature(r)), 2u);
+  const std::string g = FieldSignature(r);
+  for (std::size_t at = 0; at < f.size(); at += 4)
+    EXPECT_EQ(f.compare(at, 4, g, at, 4) != 0, at == FieldOf("phone1") * 4) << at;
 }
 
 TEST(SyncState, IsOwnOnlyWhenNobodyElseCanWriteIt) {
