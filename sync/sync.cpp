@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "contacts/append_record.h"
 #include "contacts/file_error.h"
@@ -81,7 +82,9 @@ class SyncRun {
  public:
   SyncRun(ContactFiles& files, SyncState& state, DavTransport& t, const SyncOptions& options)
       : files_(files), state_(state), dav_(t), options_(options), book_(state.book),
-        bookPath_(PathOfUrl(state.book)) {}
+        bookPath_(PathOfUrl(state.book)) {
+    for (const CardState& c : state_.cards) tracked_.insert(c.href);
+  }
 
   SyncReport Run() {
     RequireSafeUrl(book_);
@@ -213,11 +216,9 @@ class SyncRun {
   // A record that a new card holds is that card (sent or received by a sync cut short before
   // it wrote its state) and is paired with no card of the last sync: SendAsNew finds it.
   void HoldForNewCards() {
-    std::set<std::string> tracked;
-    for (const CardState& c : state_.cards) tracked.insert(c.href);
     std::unordered_map<std::string, std::size_t> left;
     for (const auto& [href, c] : cards_)
-      if (c.stored && !tracked.count(href)) ++left[ContactKey(*c.stored)];
+      if (c.stored && !tracked_.count(href)) ++left[ContactKey(*c.stored)];
     held_.assign(locals_.size(), false);
     if (left.empty()) return;
     for (std::size_t i = 0; i < locals_.size(); ++i) {
@@ -308,11 +309,9 @@ class SyncRun {
   // Every card not fetched yet that changed, that is new, or, once paired, that a change of
   // ours is to be put into or that is to be deleted.
   void FetchNeeded() {
-    std::set<std::string> tracked;
     std::vector<std::string> hrefs;
     for (std::size_t e = 0; e < state_.cards.size(); ++e) {
       const CardState& c = state_.cards[e];
-      tracked.insert(c.href);
       const auto it = server_.find(c.href);
       if (it == server_.end()) continue;
       // After the pairing: a card to put a change into, or to delete (for its name in the
@@ -323,7 +322,7 @@ class SyncRun {
         hrefs.push_back(c.href);
     }
     for (const auto& [href, etag] : server_)
-      if (!tracked.count(href)) hrefs.push_back(href);
+      if (!tracked_.count(href)) hrefs.push_back(href);
     std::erase_if(hrefs, [&](const std::string& href) { return cards_.count(href) > 0; });
     Take(dav_.Fetch(book_, hrefs));
     for (const std::string& href : hrefs)
@@ -587,6 +586,7 @@ class SyncRun {
   DavClient dav_;
   const SyncOptions& options_;
   const std::string book_, bookPath_;
+  std::unordered_set<std::string> tracked_;    // the hrefs of the last sync's cards
   std::map<std::string, std::string> server_;  // href -> ETag
   std::string token_;
   std::map<std::string, Card> cards_;          // fetched, by href
