@@ -16,7 +16,6 @@
 #include "commands/sync_commands.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
-#include "exchange/import.h"
 #include "index/load_index.h"
 #include "index/messages.h"
 
@@ -166,7 +165,7 @@ void TForm1::SelectRecord(std::size_t k) {
 }
 
 template <typename Command>
-void TForm1::Run(Command command, bool changes) {
+void TForm1::Run(Command command, bool changes, bool namesFiles) {
   // After an error the command did not expect: every file operation undoes itself when it
   // fails, but the index may be behind the file. A load that fails tells why itself.
   const auto recover = [this](const auto& text) {
@@ -176,10 +175,8 @@ void TForm1::Run(Command command, bool changes) {
   try {
     if (command(CommandContext{this, files_, index_, Selected()}))
       index1_->selectionModel()->clear();  // the selected entry is gone
-  } catch (const ImportFileError& error) {
-    ShowErrorBox(this, QString::fromStdString(error.path() + ": " + error.UserText()));
   } catch (const FileError& error) {
-    ShowErrorBox(this, QString::fromStdString(error.UserText()));
+    ShowErrorBox(this, QString::fromStdString(namesFiles ? error.PlainText() : error.UserText()));
   } catch (const IndexMismatch&) {
     if (Load()) ShowErrorBox(this, ChangedOutsideText(changes));
   } catch (const FolderBusy&) {
@@ -205,18 +202,18 @@ void TForm1::SpeedButton1Click() { Run(KeepsSelection<AddCommand>); }
 void TForm1::SpeedButton2Click() { Run(DeleteCommand); }
 void TForm1::SpeedButton3Click() { Run(EditCommand); }
 void TForm1::SpeedButton4Click() { Run(KeepsSelection<ViewCommand>, false); }
-void TForm1::ImportClick() { Run(KeepsSelection<ImportCommand>); }
-void TForm1::ExportClick() { Run(KeepsSelection<ExportCommand>); }
+void TForm1::ImportClick() { Run(KeepsSelection<ImportCommand>, true, true); }
+void TForm1::ExportClick() { Run(KeepsSelection<ExportCommand>, true, true); }
 void TForm1::FindClick() {
   std::size_t chosen = 0;
   Run([&chosen](const CommandContext& c) {
     chosen = FindCommand(c);
     return false;
-  }, false);
+  }, false, true);
   if (chosen) SelectRecord(chosen);
 }
 void TForm1::SyncClick() {
-  Run([this](const CommandContext& c) { return SyncCommand(c, sync_); });
+  Run([this](const CommandContext& c) { return SyncCommand(c, sync_); }, true, true);
 }
 void TForm1::SpeedButton5Click() { Run(KeepsSelection<AboutCommand>); }
 void TForm1::SpeedButton6Click() { close(); }

@@ -47,9 +47,11 @@ class TForm1 : public QWidget {
   void SelectRecord(std::size_t k);
   // Runs a command and reports what ended it: a file error, or a contact file that another
   // program changed, after which the index is loaded again.
-  // `changes` is false for a command that only reads, whose message says so.
+  // `changes` is false for a command that only reads, whose message says so. `namesFiles`: a
+  // file error is told in plain words with the file's name (for the windows that work on files
+  // the user chose), not in the error box's own words.
   template <typename Command>
-  void Run(Command command, bool changes = true);
+  void Run(Command command, bool changes = true, bool namesFiles = false);
   // Loads the index from the file; false, once the user has been told why, when it could not
   // be read whole.
   bool Load();

@@ -134,7 +134,7 @@ int RunCheck(Invocation& call) {
     if (r != -ENOENT) Check(r);
     found.note = r == 0;
   });
-  if (!exists) throw FileError(-ENOENT);
+  if (!exists) throw FileError(-ENOENT, files.DataPath());
   return Report(call.out, found) ? 0 : 1;
 }
 

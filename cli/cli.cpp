@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/command_table.h"
 #include "cli/help.h"
 #include "contacts/file_error.h"
-#include "exchange/import.h"
 #include "index/messages.h"
 
 namespace tolvane {
@@ -25,8 +25,8 @@ std::vector<std::string> ArgsOf(int argc, char** argv) {
 void RequireFolder(const std::string& directory) {
   if (directory.empty()) return;
   FileInfo info;
-  Check(Fs().StatPath(directory, &info));
-  if (!info.directory) throw FileError(-ENOTDIR);
+  Check(Fs().StatPath(directory, &info), directory);
+  if (!info.directory) throw CommandFailed(directory + " is not a folder.");
 }
 
 int RunCommand(const Arguments& parsed, Output& out, Output& err) {
@@ -38,7 +38,7 @@ int RunCommand(const Arguments& parsed, Output& out, Output& err) {
   return status;
 }
 
-// The message of a failure that ends the work, in the words of the desktop's error box.
+// The message of a failure that ends the work.
 int Fail(Output& err, const std::string& message) {
   try {
     err.Line("tolvane: " + message);
@@ -90,16 +90,14 @@ int RunCli(std::span<const std::string> args, Output& out, Output& err) {
   } catch (const OutputClosed&) {
     return 0;
   } catch (const OutputFailed& error) {
-    return Fail(err, FileErrorMessage(error.code()) + ".");
+    return Fail(err, PlainFileErrorText(error.code(), "the standard output"));
   } catch (const UsageError& error) {
     Fail(err, std::string(error.what()) + "\n" + UsageLine());
     return kUsage;
   } catch (const CommandFailed& error) {
     return Fail(err, error.what());
-  } catch (const ImportFileError& error) {
-    return Fail(err, error.path() + ": " + error.UserText());
   } catch (const FileError& error) {
-    return Fail(err, error.UserText());
+    return Fail(err, error.PlainText());
   } catch (const FolderBusy&) {
     return Fail(err, FolderBusyMessage());
   } catch (const std::bad_alloc&) {

@@ -45,14 +45,16 @@ constexpr CommandSpec kCommands[] = {
      "A contact whose label and e-mail address or phone number equal a stored one's is\n"
      "skipped, unless --allow-duplicates.",
      "--dry-run --transliterate --allow-duplicates", 1, SIZE_MAX, RunImport},
-    {"sync", "[--dry-run] | sync setup URL [--user NAME] [--book NAME] [--password-command CMD]",
+    {"sync", "[--dry-run] [--force-delete] | sync setup URL [--user NAME] [--book NAME] [--password-command CMD]",
      "Two-way sync with an address book on a CardDAV server. setup: finds the address book at\n"
      "URL (an address book, or a server, found by /.well-known/carddav), remembers it for the\n"
      "folder, and stores no password; with several address books, --book NAME picks one, and\n"
      "without it they are listed. The password is the first line of CMD's output, or\n"
      "TOLVANE_SYNC_PASSWORD, or asked on the terminal. sync: sends and receives the changes of\n"
-     "both sides and prints a report. --dry-run: changes nothing on either side.",
-     "--dry-run --user= --book= --password-command=", 0, 2, RunSync},
+     "both sides and prints a report. --dry-run: changes nothing on either side. A sync that\n"
+     "would delete every contact of the last sync on one side changes nothing and fails;\n"
+     "--force-delete carries it out.",
+     "--dry-run --force-delete --user= --book= --password-command=", 0, 2, RunSync},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// sync setup URL [--user NAME] [--book NAME] [--password-command CMD] | sync [--dry-run]: the
-// folder's address book on a CardDAV server, and the report of a sync on stdout.
+// sync setup URL [--user NAME] [--book NAME] [--password-command CMD] | sync [--dry-run]
+// [--force-delete]: the folder's address book on a CardDAV server, and the report of a sync on
+// stdout.
 #include <fcntl.h>
 #include <stdio.h>
 #include <termios.h>
@@ -14,6 +15,7 @@
 #include "sync/sync.h"
 #include "sync/sync_error.h"
 #include "sync/sync_setup.h"
+#include "sync/url.h"
 
 namespace tolvane {
 namespace {
@@ -63,30 +65,48 @@ std::string Password(const SyncState& state, Output& err) {
   if (state.user.empty()) return {};
   if (!state.passwordCommand.empty()) {
     if (state.own) return PasswordFromCommand(state.passwordCommand);
-    err.Line(std::string(kSyncStateFileName) +
-             " is not yours alone (its owner, its folder's owner or its permissions), so its "
-             "password command is not run");
+    err.Line(std::string(kSyncStateFileName) + " is not yours alone (" + state.notOwn +
+             "), so its password command is not run");
   }
   if (const char* env = std::getenv("TOLVANE_SYNC_PASSWORD")) return env;
   return PasswordFromTerminal(state.user);
 }
 
-// The login, with the transport's own timeouts (an empty {} there would mean none).
-HttpSettings Settings(const SyncState& state, Output& err) {
+// The login, with the transport's own timeouts (an empty {} there would mean none), for the
+// book's server alone.
+HttpSettings Settings(const SyncState& state, std::string password, std::vector<std::string> origins) {
   HttpSettings settings;
   settings.user = state.user;
-  settings.password = Password(state, err);
+  settings.password = std::move(password);
+  settings.origins = std::move(origins);
   return settings;
 }
 
+// A password in the address is used for this setup alone: it is neither kept nor shown.
 int Setup(Invocation& call) {
-  if (call.Has("--dry-run")) throw UsageError("sync setup takes no option --dry-run");
+  for (const char* option : {"--dry-run", "--force-delete"})
+    if (call.Has(option)) throw UsageError(std::string("sync setup takes no option ") + option);
+  const UrlLogin given = SplitLogin(call.operands[1]);
   SyncState who;
-  who.user = call.Value("--user");
+  who.user = call.Value("--user").empty() ? given.user : call.Value("--user");
   who.passwordCommand = call.Value("--password-command");
-  CurlTransport transport(Settings(who, call.err));
-  const Discovery found = SetUpSync(
-      call.files, transport, {call.operands[1], who.user, call.Value("--book"), who.passwordCommand});
+  SetupRequest request{given.url, who.user, call.Value("--book"), who.passwordCommand, {}};
+  const std::string password = given.password.empty() ? Password(who, call.err) : given.password;
+  Discovery found;
+  for (int moves = 0;; ++moves) {
+    CurlTransport transport(Settings(who, password, SetupOrigins(request)));
+    try {
+      found = SetUpSync(call.files, transport, request);
+      break;
+    } catch (const MovedElsewhere& moved) {
+      // An https server that the user's own server sends them to becomes the book's: said, so
+      // that the user knows where the password goes.
+      if (moves == 2) throw;
+      request.movedTo = moved.origin();
+      call.out.Line(moved.from() + " sends the address book to another server, " + moved.origin() +
+                    ": the setup goes on there, and the user name and password go there from now on.");
+    }
+  }
   if (found.chosen.empty()) {
     call.out.Line("The server has several address books; name one with --book:");
     for (const AddressBook& b : found.books) call.out.Line("  " + b.name + "\t" + b.url);
@@ -101,10 +121,20 @@ int Sync(Invocation& call) {
     throw UsageError("sync takes --user, --book and --password-command only after setup URL");
   auto state = ReadSyncState(call.files);
   if (!state) throw CommandFailed("this folder has no address book to sync with: run sync setup URL first");
-  CurlTransport transport(Settings(*state, call.err));
+  CurlTransport transport(Settings(*state, Password(*state, call.err), {OriginOf(state->book)}));
   SyncOptions options;
   options.dryRun = call.Has("--dry-run");
-  const SyncReport r = SyncFolder(call.files, *state, transport, options);
+  options.forceDelete = call.Has("--force-delete");
+  SyncReport r;
+  try {
+    r = SyncFolder(call.files, *state, transport, options);
+  } catch (const WouldEmpty& empty) {
+    const bool here = empty.side() == WouldEmpty::Side::Here;
+    throw CommandFailed(std::string(empty.what()) + ". To delete them " + (here ? "on the server" : "here") +
+                        " too, run tolvane sync --force-delete; to get them back " +
+                        (here ? "from the server" : "onto the server") + ", remove " + kSyncStateFileName +
+                        " and run tolvane sync.");
+  }
   for (const std::string& line : SyncReportLines(r)) call.out.Line(line);
   call.out.Line((options.dryRun ? "Would sync: " : "Synced: ") + SyncCounts(r) + ", " +
                 std::to_string(transport.requests()) + " requests");

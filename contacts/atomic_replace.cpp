@@ -25,7 +25,7 @@ int AtomicReplace::FindTarget(const std::string& path, std::string& target, File
   if (!exists) return 0;
   // Only a plain file is put in place of: never a directory, nor a device behind a link.
   if (info.directory) return -EISDIR;
-  if (!info.regular) return -EACCES;
+  if (!info.regular) return kNotPlainFile;
   return Fs().CanWrite(target);
 }
 
@@ -38,7 +38,7 @@ int AtomicReplace::CheckReplaceable(const std::string& path) {
 
 int AtomicReplace::Open(const std::string& path) {
   Abandon();
-  renamed_ = false;
+  renamed_ = byName_ = false;
   FileInfo info;
   bool exists = false;
   if (const int r = FindTarget(path, target_, info, exists)) return r;
@@ -58,15 +58,38 @@ int AtomicReplace::Open(const std::string& path) {
 
 int AtomicReplace::OpenAsCopyOf(const std::string& path, const std::string& source) {
   Abandon();
-  renamed_ = false;
+  renamed_ = byName_ = false;
   FileInfo info;
   bool exists = false;
   if (const int r = FindTarget(path, target_, info, exists)) return r;
+  return LinkOrCopy(source, exists ? &info : nullptr);
+}
+
+int AtomicReplace::OpenNameAsCopyOf(const std::string& path, const std::string& source) {
+  Abandon();
+  renamed_ = false;
+  byName_ = true;
+  // The folder is followed, the name is not: the rename goes over the name in that folder.
+  std::string folder;
+  if (const int r = Fs().Resolve(DirectoryOf(path), &folder); r < 0) return r;
+  const auto slash = path.rfind('/');
+  target_ = folder + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+  FileInfo info;
+  const int st = Fs().StatLink(target_, &info);
+  if (st < 0 && st != -ENOENT) return st;
+  const bool plain = st == 0 && info.regular;
+  if (plain) {
+    if (const int r = Fs().CanWrite(target_)) return r;
+  }
+  return LinkOrCopy(source, plain ? &info : nullptr);
+}
+
+int AtomicReplace::LinkOrCopy(const std::string& source, const FileInfo* there) {
   if (const int r = Fs().Resolve(source, &source_); r < 0) return r;
   if (const int r = Fs().StatPath(source_, &info_); r < 0) return r;
   // A rewrite cut short between its two renames leaves the backup a second name of info.dat:
   // a rename of one name over the other would do nothing, and leave the temporary name.
-  if (exists && info.device == info_.device && info.inode == info_.inode) return 0;
+  if (there && there->device == info_.device && there->inode == info_.inode) return 0;
   if (LinkTempBeside(target_, source_, &temp_) == 0) return 0;
   return CopyBytes(source_, info_.mode);  // whatever kept the link from being made
 }
@@ -106,7 +129,14 @@ int AtomicReplace::Commit(bool syncFolder) {
     renamed_ = true;
     return 0;
   }
-  if (const int r = Fs().Rename(temp_, target_); r < 0) return r;
+  int r = Fs().Rename(temp_, target_);
+  if (r == -EISDIR && byName_) {
+    // A directory cannot be renamed over: it goes aside whole, and nothing in it is touched.
+    std::string aside;
+    r = RenameAside(target_, &aside);
+    if (r == 0) r = Fs().Rename(temp_, target_);
+  }
+  if (r < 0) return r;
   temp_.clear();  // the new file is in place: nothing is left to undo
   renamed_ = true;
   return syncFolder ? SyncDirectory(DirectoryOf(target_)) : 0;

@@ -28,6 +28,12 @@ class AtomicReplace {
   // a second name of that very file, or where the file system gives none, a copy of its bytes
   // with its permission bits. Nothing is made when `path` already is that file. 0 or -errno.
   int OpenAsCopyOf(const std::string& path, const std::string& source);
+  // The same for the name `path` itself, which is never followed or opened: a symbolic link,
+  // a FIFO or a plain file standing there is replaced by the rename, and a directory is first
+  // renamed aside whole (RenameAside in folder.h), so that afterwards `path` is a plain file
+  // in its own folder, whatever stood there. Nothing is made when `path` is a plain file that
+  // already is `source`. 0 or -errno.
+  int OpenNameAsCopyOf(const std::string& path, const std::string& source);
   int fd() const { return fd_; }
   // Flushes the temporary file to disk and closes it, ready to be renamed: 0 or -errno.
   // Commit does it when it has not been done.
@@ -48,11 +54,15 @@ class AtomicReplace {
 
  private:
   static int FindTarget(const std::string& path, std::string& target, FileInfo& info, bool& exists);
+  // Finishes either OpenAsCopyOf once the target is found; `there` is the plain file in its
+  // place, or nothing.
+  int LinkOrCopy(const std::string& source, const FileInfo* there);
   int CopyBytes(const std::string& from, unsigned perm);
 
   int fd_ = -1;
   std::string target_, temp_, source_;
   bool renamed_ = false;
+  bool byName_ = false;  // the target is a name that is never followed
   FileInfo info_;
 };
 

@@ -10,12 +10,12 @@ namespace tolvane {
 LockScope::LockScope(ContactFiles& files, LockKind kind) : files_(files) {
   const int r = files.lock.Acquire(files.LockPath(), kind, files.lockWait);
   if (r == -EAGAIN) throw FolderBusy();
-  Check(r);
+  Check(r, files.LockPath());
 }
 
 void RecoverInterruptedAppend(ContactFiles& files) {
   JournalFinding finding;
-  Check(RecoverAppend(files.DataPath(), &finding));
+  Check(RecoverAppend(files.DataPath(), &finding), JournalPathOf(files.DataPath()));
   if (finding == JournalFinding::SetAside) files.notices.push_back({Notice::Kind::JournalSetAside});
 }
 

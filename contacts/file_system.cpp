@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "contacts/file_error.h"
+
 namespace tolvane {
 namespace {
 
@@ -181,11 +183,11 @@ int ForwardingFileSystem::Close(int fd) { return SystemFileSystem().Close(fd); }
 
 int OpenPlainFile(const std::string& path, int flags, unsigned mode, FileInfo* info) {
   const int fd = Fs().Open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
-  if (fd == -ENXIO) return -EACCES;  // a socket, or a device without its driver
+  if (fd == -ENXIO) return kNotPlainFile;  // a socket, or a device without its driver
   if (fd < 0) return fd;
   FileInfo seen;
   int err = Fs().Stat(fd, &seen);
-  if (!err && !seen.regular) err = seen.directory ? -EISDIR : -EACCES;
+  if (!err && !seen.regular) err = seen.directory ? -EISDIR : kNotPlainFile;
   if (err) {
     Fs().Close(fd);
     return err;

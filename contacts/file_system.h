@@ -86,7 +86,7 @@ FileSystem* SetFileSystem(FileSystem* fs);
 FileSystem& SystemFileSystem();
 
 // Opens a plain file without ever waiting (O_NONBLOCK, O_NOCTTY) and gives its descriptor, or
-// -errno: a FIFO, a socket or a device is refused with -EACCES, a directory with -EISDIR.
+// -errno: a FIFO, a socket or a device is refused with kNotPlainFile, a directory with -EISDIR.
 // `info`, when given, receives what the file is.
 int OpenPlainFile(const std::string& path, int flags, unsigned mode, FileInfo* info = nullptr);
 

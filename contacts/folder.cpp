@@ -11,6 +11,7 @@ namespace tolvane {
 namespace {
 
 constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::string_view kAsideInfix = ".aside-";
 constexpr std::size_t kTempDigits = 16;
 
 std::string RandomDigits() {
@@ -25,12 +26,12 @@ std::string RandomDigits() {
   return digits;
 }
 
-// Makes something under a new temporary name beside `path`, trying other names while the one
-// drawn is taken.
+// Makes something under a new name `path` + `infix` + random digits, trying other names while
+// the one drawn is taken.
 template <typename Make>
-int UnderTempName(const std::string& path, std::string* temp, Make make) {
+int UnderNewName(const std::string& path, std::string_view infix, std::string* temp, Make make) {
   for (int attempt = 0;; ++attempt) {
-    *temp = path + std::string(kTempInfix) + RandomDigits();
+    *temp = path + std::string(infix) + RandomDigits();
     const int r = make(*temp);
     if (r != -EEXIST || attempt == 8) {
       if (r < 0) temp->clear();
@@ -42,13 +43,24 @@ int UnderTempName(const std::string& path, std::string* temp, Make make) {
 }  // namespace
 
 int CreateTempBeside(const std::string& path, unsigned perm, std::string* temp) {
-  return UnderTempName(path, temp, [&](const std::string& name) {
+  return UnderNewName(path, kTempInfix, temp, [&](const std::string& name) {
     return Fs().Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, perm);
   });
 }
 
 int LinkTempBeside(const std::string& path, const std::string& source, std::string* temp) {
-  return UnderTempName(path, temp, [&](const std::string& name) { return Fs().Link(source, name); });
+  return UnderNewName(path, kTempInfix, temp,
+                      [&](const std::string& name) { return Fs().Link(source, name); });
+}
+
+int RenameAside(const std::string& path, std::string* aside) {
+  return UnderNewName(path, kAsideInfix, aside, [&](const std::string& name) {
+    // A rename replaces an empty directory of the new name: a name that is taken is skipped.
+    FileInfo taken;
+    const int r = Fs().StatLink(name, &taken);
+    if (r != -ENOENT) return r == 0 ? -EEXIST : r;
+    return Fs().Rename(path, name);
+  });
 }
 
 bool IsTempNameFor(std::string_view name, std::string_view base) {

@@ -15,6 +15,9 @@
 //                        a file being written, or a second name of info.dat, to be renamed
 //                        over NAME; X are 16 random hexadecimal digits, so no two writers
 //                        share one
+//   NAME.aside-XXXXXXXXXXXXXXXX
+//                        a directory that stood where the file NAME goes, renamed aside
+//                        whole so that the file can take its name
 //
 // Programs that do not take the lock may read the files at any time, and may change info.dat
 // while no Tolvane command is writing; Tolvane notices such a change at its next command.
@@ -38,6 +41,10 @@ int CreateTempBeside(const std::string& path, unsigned perm, std::string* temp);
 // `path`: 0 or -errno, as the file system tells it when it has no hard links. `*temp` receives
 // the name.
 int LinkTempBeside(const std::string& path, const std::string& source, std::string* temp);
+// Renames whatever is at `path` (a link is not followed) to a new name NAME.aside-X... beside
+// it, for a thing that stands where a file of the folder goes and may not be removed: 0 or
+// -errno. `*aside` receives the name.
+int RenameAside(const std::string& path, std::string* aside);
 // Whether `name` is a temporary name that the two above make for a file named `base`.
 bool IsTempNameFor(std::string_view name, std::string_view base);
 // Removes the temporary files that a killed run left in `dir` beside the files of the

@@ -29,9 +29,9 @@ std::size_t LastMarkerLine(std::string_view text) {
 }  // namespace
 
 RecordBlocks::RecordBlocks(const std::string& path, std::size_t blockBytes)
-    : blockBytes_(blockBytes) {
+    : blockBytes_(blockBytes), path_(path) {
   fd_ = OpenPlainFile(path, O_RDONLY, 0);
-  if (fd_ < 0) throw FileError(fd_);
+  if (fd_ < 0) throw FileError(fd_, path_);
 }
 
 RecordBlocks::~RecordBlocks() {
@@ -47,7 +47,7 @@ bool RecordBlocks::Next(std::string& block) {
       const std::size_t old = pending_.size();
       pending_.resize(old + blockBytes_);
       const long n = ReadFully(fd_, pending_.data() + old, blockBytes_);
-      if (n < 0) throw FileError(static_cast<int>(n));
+      if (n < 0) throw FileError(static_cast<int>(n), path_);
       pending_.resize(old + static_cast<std::size_t>(n));
       // The end-of-file mark: nothing from it on is read.
       if (const void* mark = std::memchr(pending_.data() + old, '\x1A', static_cast<std::size_t>(n))) {

@@ -29,6 +29,7 @@ class RecordBlocks {
  private:
   int fd_ = -1;
   std::size_t blockBytes_;
+  std::string path_;  // for the messages of its errors
   std::string pending_;
   bool end_ = false;
 };

@@ -53,11 +53,7 @@ WriteOutcome Rewrite::WriteBack(std::size_t k, const Record* body) {
     if (!matches || count != check_.count() || k < 1 || k > count) throw IndexMismatch();
     Check(old.Close());
     Check(dat.FinishReplace());
-    // The new file is on disk: the old one becomes the backup, then the new one takes its
-    // place. One flush of the folder makes both renames lasting when they share it.
-    AtomicReplace backup;
-    Check(backup.OpenAsCopyOf(files.BackupPath(), files.DataPath()));
-    Check(backup.Commit(!backup.BesideSource()));
+    KeepOldAsBackup(files);
     WriteOutcome outcome;
     if (const int r = dat.Close()) {
       if (!dat.changed()) throw FileError(r);
@@ -65,6 +61,14 @@ WriteOutcome Rewrite::WriteBack(std::size_t k, const Record* body) {
     }
     return outcome;
   });
+}
+
+void KeepOldAsBackup(ContactFiles& files) {
+  // One flush of the folder makes both renames lasting when they share it: the new info.dat's
+  // commit makes it.
+  AtomicReplace backup;
+  Check(backup.OpenNameAsCopyOf(files.BackupPath(), files.DataPath()));
+  Check(backup.Commit(!backup.BesideSource()));
 }
 
 WriteOutcome Rewrite::DeleteRecord(std::size_t k) { return WriteBack(k, nullptr); }

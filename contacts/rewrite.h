@@ -10,7 +10,9 @@
 // crash at any instant leaves info.dat with either its old or its new contents, and info.bak
 // with the old info.dat or its own old contents. A Rewrite that makes neither change, or that
 // finds the file changed, leaves both files as they were. After success info.bak holds what
-// info.dat held before, byte for byte.
+// info.dat held before, byte for byte, and is a plain file in the folder: whatever stood at
+// that name (a symbolic link, a FIFO, a second name of info.dat) is replaced by the rename,
+// never written through, and a directory there is first renamed aside whole.
 //
 // The caller holds the folder's exclusive lock from CopyToBackup to the end of the change.
 
@@ -66,6 +68,11 @@ class [[nodiscard]] Rewrite {
   ContactFiles* files_;
   IndexCheck check_;
 };
+
+// For a rewrite whose new info.dat is complete and on disk but not yet in place (the caller
+// holds the exclusive lock): the old info.dat becomes info.bak, by the rule above. Every
+// rewrite of info.dat makes its backup here. Throws FileError.
+void KeepOldAsBackup(ContactFiles& files);
 
 // Opens info.dat for the rewrite (files.bak reads it) and leaves it open until the change.
 // Throws FileError when it cannot be read.

@@ -8,9 +8,9 @@
 // any other, and reading at the end gives an empty line. Lines are written followed by CR LF.
 //
 // Reading covers the bytes the file held when it was opened. Only a plain file is read or
-// written: a FIFO, a socket or a device is refused with -EACCES, a directory with -EISDIR, and
-// no open waits. Output is buffered and reaches the file when the buffer fills and at the
-// latest when the handle is closed or opened again. The walks that copy or skip lines hold a
+// written: a FIFO, a socket or a device is refused with kNotPlainFile, a directory with
+// -EISDIR, and no open waits. Output is buffered and reaches the file when the buffer fills
+// and at the latest when the handle is closed or opened again. The walks that copy or skip lines hold a
 // bounded part of a line at a time, however long it is; only ReadLine and NextLine hold a
 // whole line.
 

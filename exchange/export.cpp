@@ -6,6 +6,7 @@
 #include "contacts/atomic_replace.h"
 #include "contacts/file_error.h"
 #include "contacts/file_system.h"
+#include "contacts/folder.h"
 #include "contacts/record_blocks.h"
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
@@ -63,13 +64,16 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
 }
 
 std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path) {
+  RequireNotOwnFile(files.Directory(), path);
   AtomicReplace out;
-  Check(out.Open(path));
+  // A file that cannot be made because its folder is missing names the folder.
+  const int opened = out.Open(path);
+  Check(opened, opened == -ENOENT ? DirectoryOf(path) : path);
   // The pieces are whole blocks of records already: each is written as it comes.
   const std::size_t written = ExportContacts(files, options, [&](std::string_view piece) {
-    Check(WriteFully(out.fd(), piece.data(), piece.size()));
+    Check(WriteFully(out.fd(), piece.data(), piece.size()), path);
   });
-  Check(out.Commit());
+  Check(out.Commit(), path);
   return written;
 }
 

@@ -29,7 +29,8 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
                            const std::function<void(std::string_view)>& sink);
 
 // Writes the export to the file `path` (through a temporary file beside it, renamed into
-// place once it is whole) and returns the number of records written. Throws FileError.
+// place once it is whole) and returns the number of records written. Throws FileError, and
+// OwnFileRefused, with nothing written, when `path` is one of the folder's own files.
 std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path);
 
 // One record, its text Windows-1252 as the file holds it, in the export's format.

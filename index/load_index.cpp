@@ -29,11 +29,12 @@ struct DataFile {
 };
 
 // Reads the labels of the open info.dat into the index.
-void ReadRecords(DataFile& data, ContactIndex& index, const LoadOptions& options) {
+void ReadRecords(DataFile& data, ContactIndex& index, const LoadOptions& options,
+                 const std::string& path) {
   const int read = ScanLabels(data.fd, data.info.size, index.TableToLoad(), options);
   const int closed = data.Close();
-  Check(read);
-  Check(closed);
+  Check(read, path);
+  Check(closed, path);
 }
 
 template <typename Work>
@@ -93,11 +94,12 @@ void LoadIndex(ContactFiles& files, ContactIndex& index, const LoadOptions& opti
       if (!code) code = files.dat.Close();
       if (!code) code = data.Open(path);
     }
-    Check(code);
+    Check(code, path);
     const FileStamp stamp = FileStamp::Of(data.info);
     // Other readers may read along from here on; writers wait until the load has ended.
-    if (exclusive) Check(files.lock.Acquire(files.LockPath(), LockKind::Shared, files.lockWait));
-    ReadRecords(data, index, options);
+    if (exclusive)
+      Check(files.lock.Acquire(files.LockPath(), LockKind::Shared, files.lockWait), files.LockPath());
+    ReadRecords(data, index, options, path);
     files.seen = stamp;
   });
 }
@@ -105,9 +107,9 @@ void LoadIndex(ContactFiles& files, ContactIndex& index, const LoadOptions& opti
 void ReadIndex(ContactFiles& files, ContactIndex& index, const LoadOptions& options) {
   Loading(files, index, options, [&] {
     DataFile data;
-    Check(data.Open(files.DataPath()));
+    Check(data.Open(files.DataPath()), files.DataPath());
     const FileStamp stamp = FileStamp::Of(data.info);
-    ReadRecords(data, index, options);
+    ReadRecords(data, index, options, files.DataPath());
     files.seen = stamp;
   });
 }
@@ -116,7 +118,7 @@ bool ReadShared(ContactFiles& files, const std::function<void()>& read) {
   FileInfo info;
   const int r = Fs().StatPath(files.DataPath(), &info);
   if (r == -ENOENT) return false;
-  Check(r);
+  Check(r, files.DataPath());
   LockScope lock(files, LockKind::Shared);
   read();
   return true;

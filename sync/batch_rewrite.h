@@ -1,9 +1,9 @@
 #pragma once
-// Several records changed and deleted in one rewrite of info.dat through info.bak, as the
-// Delete and Edit commands' rewrite (contacts/rewrite.h) makes one change: info.dat is copied
-// to a new info.bak, and written anew from it beside itself, put in place only once complete
-// and on disk. A failure or a kill at any instant leaves info.dat as it was or with every
-// change made.
+// Several records changed and deleted in one rewrite of info.dat, as the Delete and Edit
+// commands' rewrite (contacts/rewrite.h) makes one change: info.dat is written anew beside
+// itself, the old file becomes info.bak by the same rule (KeepOldAsBackup), and the new one is
+// put in place only once complete and on disk. A failure or a kill at any instant leaves
+// info.dat as it was or with every change made.
 
 #include <cstddef>
 #include <map>

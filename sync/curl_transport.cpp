@@ -73,7 +73,11 @@ Response CurlTransport::Send(const Request& request) {
 
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A redirect is the client's to judge (DavClient::Within): libcurl neither follows one nor
+  // takes a login from an address.
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl_easy_setopt(curl, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -92,7 +96,9 @@ Response CurlTransport::Send(const Request& request) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(settings_.stop)));
   }
-  if (!settings_.user.empty()) {
+  const bool ours = std::any_of(settings_.origins.begin(), settings_.origins.end(),
+                                [&](const std::string& o) { return SameOrigin(o, request.url); });
+  if (!settings_.user.empty() && ours) {
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, auth_);
     curl_easy_setopt(curl, CURLOPT_USERNAME, settings_.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, settings_.password.c_str());

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "sync/dav_transport.h"
 
@@ -14,6 +15,9 @@ namespace tolvane {
 
 struct HttpSettings {
   std::string user, password;  // no authentication without a user
+  // The only servers (scheme, host and port) that the user and password are sent to: the
+  // book's, and at setup the one the user gave.
+  std::vector<std::string> origins;
   std::chrono::milliseconds connectTimeout{10000};
   std::chrono::milliseconds totalTimeout{120000};  // for one request, answer included
   // When set, the request under way is given up (a SyncError) as soon as it turns true.
@@ -27,7 +31,8 @@ class CurlTransport : public DavTransport {
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
-  // Only https, or http to this computer (url.h); redirects are not followed here.
+  // Only https, or http to this computer (url.h), never with a login in the address;
+  // redirects are not followed here.
   Response Send(const Request& request) override;
   std::size_t requests() const { return requests_; }
 

@@ -33,6 +33,26 @@ std::string StatusText(int status, const std::string& method) {
   return "the server answered " + std::to_string(status) + " to " + method;
 }
 
+std::string DavClient::Within(const std::string& from, const std::string& url) const {
+  for (const std::string& o : origins_)
+    if (SameOrigin(o, url)) return url;
+  throw MovedElsewhere(ShownUrl(from), ShownUrl(url), OriginOf(url));
+}
+
+std::string DavClient::CardUrl(const std::string& bookUrl, const std::string& href) const {
+  const auto path = CardPathInBook(bookUrl, href);
+  if (!path)
+    throw SyncError("the card " + ShownUrl(href) + " lies outside the address book " + ShownUrl(bookUrl) +
+                    ": nothing was sent there");
+  return OriginOf(bookUrl) + *path;
+}
+
+std::optional<std::string> DavClient::CardPath(const std::string& bookUrl, const std::string& href) {
+  auto path = CardPathInBook(bookUrl, href);
+  if (!path && std::find(outside_.begin(), outside_.end(), href) == outside_.end()) outside_.push_back(href);
+  return path;
+}
+
 Response DavClient::Send(Request request) {
   request.headers.emplace_back("User-Agent", "Tolvane");
   Response r = t_.Send(request);
@@ -51,7 +71,7 @@ std::optional<Multistatus> DavClient::Propfind(const std::string& url, int depth
               PropfindBody(props)});
     const std::string location = r.Header("location");
     if (r.status < 300 || r.status >= 400 || location.empty() || hop == 5) break;
-    at = ResolveUrl(at, location);
+    at = Within(at, ResolveUrl(at, location));
   }
   if (r.status == 404 || r.status == 405) return std::nullopt;
   if (r.status != 207) throw SyncError(StatusText(r.status, "PROPFIND"));
@@ -71,7 +91,9 @@ Listing DavClient::List(const std::string& bookUrl) {
         listing.syncToken = token->text;
       continue;
     }
-    if (const DavProp* etag = r.Find(kDavNs, "getetag")) listing.cards.push_back({path, etag->text});
+    const DavProp* etag = r.Find(kDavNs, "getetag");
+    if (!etag) continue;
+    if (const auto card = CardPath(bookUrl, r.href)) listing.cards.push_back({*card, etag->text});
   }
   return listing;
 }
@@ -90,9 +112,10 @@ std::optional<SyncDelta> DavClient::ChangesSince(const std::string& bookUrl,
     const std::string path = PathOfUrl(resp.href);
     if (path == self) continue;
     if (resp.status == 404) {
-      delta.removed.push_back(path);
+      if (const auto card = CardPathInBook(bookUrl, resp.href)) delta.removed.push_back(*card);
     } else if (const DavProp* etag = resp.Find(kDavNs, "getetag")) {
-      if (!IsCollection(resp)) delta.changed.push_back({path, etag->text});
+      if (IsCollection(resp)) continue;
+      if (const auto card = CardPath(bookUrl, resp.href)) delta.changed.push_back({*card, etag->text});
     }
   }
   if (delta.syncToken.empty()) return std::nullopt;
@@ -111,7 +134,8 @@ std::vector<FetchedCard> DavClient::Fetch(const std::string& bookUrl,
     for (const DavResponse& resp : ParseOrThrow(r).responses) {
       const DavProp* data = resp.Find(kCardDavNs, "address-data");
       const DavProp* etag = resp.Find(kDavNs, "getetag");
-      if (data && etag) cards.push_back({PathOfUrl(resp.href), etag->text, data->text});
+      if (!data || !etag) continue;
+      if (const auto card = CardPath(bookUrl, resp.href)) cards.push_back({*card, etag->text, data->text});
     }
   }
   return cards;
@@ -119,7 +143,7 @@ std::vector<FetchedCard> DavClient::Fetch(const std::string& bookUrl,
 
 WriteResult DavClient::Put(const std::string& bookUrl, const std::string& href,
                            const std::string& card, const std::string& ifMatch) {
-  Request request{"PUT", ResolveUrl(bookUrl, href),
+  Request request{"PUT", CardUrl(bookUrl, href),
                   {{"Content-Type", "text/vcard; charset=utf-8"}}, card};
   if (ifMatch.empty()) request.headers.emplace_back("If-None-Match", "*");
   else request.headers.emplace_back("If-Match", ifMatch);
@@ -132,7 +156,7 @@ WriteResult DavClient::Put(const std::string& bookUrl, const std::string& href,
 
 WriteResult DavClient::Delete(const std::string& bookUrl, const std::string& href,
                               const std::string& ifMatch) {
-  Request request{"DELETE", ResolveUrl(bookUrl, href), {}, {}};
+  Request request{"DELETE", CardUrl(bookUrl, href), {}, {}};
   if (!ifMatch.empty()) request.headers.emplace_back("If-Match", ifMatch);
   const Response r = Send(std::move(request));
   if (r.status == 412) return {WriteResult::Kind::Changed, {}};

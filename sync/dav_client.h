@@ -39,9 +39,20 @@ struct WriteResult {
   std::string etag;
 };
 
+// Every address that the server gives is kept to the servers allowed (its redirects, a
+// principal, a home set: else MovedElsewhere) and every card's to the book's folder
+// (CardPathInBook): nothing is sent anywhere else.
 class DavClient {
  public:
-  explicit DavClient(DavTransport& transport) : t_(transport) {}
+  DavClient(DavTransport& transport, std::vector<std::string> origins = {})
+      : t_(transport), origins_(std::move(origins)) {}
+
+  void Allow(const std::string& origin) { origins_.push_back(origin); }
+  // `url`, which the server gave in its answer to `from`, when it lies on a server allowed;
+  // throws MovedElsewhere otherwise.
+  std::string Within(const std::string& from, const std::string& url) const;
+  // The card addresses that the server gave outside the book, left alone.
+  const std::vector<std::string>& outside() const { return outside_; }
 
   // PROPFIND of `props` with the given depth. 404 and 405 give nothing; other failures throw.
   std::optional<Multistatus> Propfind(const std::string& url, int depth,
@@ -60,7 +71,13 @@ class DavClient {
 
  private:
   Response Send(Request request);
+  // The absolute address of the card `href`, or SyncError when it is outside the book.
+  std::string CardUrl(const std::string& bookUrl, const std::string& href) const;
+  // The card's path, or nothing (and it is noted) when the server gave it outside the book.
+  std::optional<std::string> CardPath(const std::string& bookUrl, const std::string& href);
   DavTransport& t_;
+  std::vector<std::string> origins_;
+  std::vector<std::string> outside_;
 };
 
 // The text of a failure answer: "the server answered 500 Internal Server Error to PUT".

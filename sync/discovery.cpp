@@ -24,8 +24,8 @@ std::string WithSlash(std::string url) {
   return url;
 }
 
-AddressBook BookOf(const std::string& base, const DavResponse& r) {
-  AddressBook book{WithSlash(ResolveUrl(base, r.href)), {}};
+AddressBook BookOf(const DavClient& client, const std::string& base, const DavResponse& r) {
+  AddressBook book{WithSlash(client.Within(base, ResolveUrl(base, r.href))), {}};
   if (const DavProp* name = r.Find(kDavNs, "displayname")) book.name = name->text;
   if (book.name.empty()) {
     std::string path = PathOfUrl(book.url);
@@ -50,7 +50,7 @@ std::vector<AddressBook> BooksIn(DavClient& client, const std::string& home) {
   const auto ms = client.Propfind(home, 1, kProbe);
   if (!ms) return books;
   for (const DavResponse& r : ms->responses)
-    if (IsBook(r)) books.push_back(BookOf(home, r));
+    if (IsBook(r)) books.push_back(BookOf(client, home, r));
   return books;
 }
 
@@ -59,19 +59,21 @@ std::vector<AddressBook> BooksFrom(DavClient& client, const std::string& url, in
   const auto ms = client.Propfind(url, 0, kProbe);
   const DavResponse* self = ms ? Self(*ms) : nullptr;
   if (!self) return {};
-  if (IsBook(*self)) return {BookOf(url, *self)};
+  if (IsBook(*self)) return {BookOf(client, url, *self)};
   if (const std::string home = FirstHref(self, kCardDavNs, "addressbook-home-set"); !home.empty())
-    return BooksIn(client, ResolveUrl(url, home));
+    return BooksIn(client, client.Within(url, ResolveUrl(url, home)));
   const std::string principal = FirstHref(self, kDavNs, "current-user-principal");
   if (principal.empty() || hops > 0) return {};
-  const std::string next = ResolveUrl(url, principal);
+  const std::string next = client.Within(url, ResolveUrl(url, principal));
   return next == url ? std::vector<AddressBook>() : BooksFrom(client, next, hops + 1);
 }
 
 }  // namespace
 
-Discovery FindAddressBooks(DavClient& client, const std::string& url, const std::string& book) {
+Discovery FindAddressBooks(DavClient& client, const std::string& given, const std::string& book) {
+  const std::string url = ShownUrl(given);
   RequireSafeUrl(url);
+  client.Allow(OriginOf(url));
   Discovery found;
   found.books = BooksFrom(client, url);
   if (found.books.empty()) found.books = BooksFrom(client, OriginOf(url) + "/.well-known/carddav");

@@ -21,7 +21,9 @@ struct Discovery {
   std::string chosen;
 };
 
-// Throws SyncError when the server answers but holds no address book.
+// Looks only on the server of `url` and those the client already allows: a step to another
+// one is MovedElsewhere. A login in `url` is left out of every address found. Throws
+// SyncError when the server answers but holds no address book.
 Discovery FindAddressBooks(DavClient& client, const std::string& url, const std::string& book);
 
 }  // namespace tolvane

@@ -81,7 +81,7 @@ std::uint64_t HashOf(const Record& r) { return RecordHash(EncodeRecord(r)); }
 class SyncRun {
  public:
   SyncRun(ContactFiles& files, SyncState& state, DavTransport& t, const SyncOptions& options)
-      : files_(files), state_(state), dav_(t), options_(options), book_(state.book),
+      : files_(files), state_(state), dav_(t, {OriginOf(state.book)}), options_(options), book_(state.book),
         bookPath_(PathOfUrl(state.book)) {
     for (const CardState& c : state_.cards) tracked_.insert(c.href);
   }
@@ -94,6 +94,7 @@ class SyncRun {
     List();
     FetchNeeded();  // what changed there, and what is new: before the pairing, which reads them
     Pair();
+    RequireNoSideEmptied();
     FetchNeeded();  // the cards that changes here are to be put into
     LockScope lock(files_, LockKind::Exclusive);
     if (!options_.dryRun) RecoverInterruptedAppend(files_);
@@ -103,16 +104,40 @@ class SyncRun {
       locals_.clear();
       ReadLocal();
       Pair();
+      RequireNoSideEmptied();
       FetchNeeded();
     }
     for (std::size_t e = 0; e < state_.cards.size(); ++e) Settle(e);
     SendNew();
     ReceiveNew();
+    for (const std::string& href : dav_.outside())
+      report_.refused.push_back({ShownUrl(href), "its address lies outside the address book; nothing is sent there"});
     if (!options_.dryRun) WriteLocal();
     return std::move(report_);
   }
 
  private:
+  // Once paired: unless told to, no sync deletes every contact of the last sync on one side.
+  // A record is still here when it was found by its bytes or by a field it kept: one paired
+  // by its place alone may be another contact written where an emptied file's were.
+  void RequireNoSideEmptied() const {
+    LastSyncLeft left{0, 0, state_.cards.size(), 0};
+    for (std::size_t e = 0; e < state_.cards.size(); ++e) {
+      const CardState& c = state_.cards[e];
+      if (c.digit) ++left.records, left.recordsHere += entryLocal_[e] >= 0 && !byPlace_[e];
+      left.cardsThere += server_.count(c.href);
+    }
+    const Emptied side = EmptiedSide(left);
+    if (side == Emptied::No || options_.forceDelete) return;
+    if (side == Emptied::Here)
+      throw WouldEmpty(WouldEmpty::Side::Here,
+                       "every contact of the last sync (" + std::to_string(left.records) +
+                           ") is gone from info.dat; nothing was changed on either side");
+    throw WouldEmpty(WouldEmpty::Side::There,
+                     "every card of the last sync (" + std::to_string(left.cards) + ") is gone from the address book " +
+                         book_ + "; nothing was changed on either side");
+  }
+
   // The server's cards and their ETags: what changed since the last sync, or all of them.
   void List() {
     if (!state_.syncToken.empty()) {
@@ -183,6 +208,7 @@ class SyncRun {
     }
     entryLocal_.assign(state_.cards.size(), -1);
     changed_.assign(state_.cards.size(), false);
+    byPlace_.assign(state_.cards.size(), false);
     for (std::size_t i = 0; i < locals_.size(); ++i) {
       Local& l = locals_[i];
       if (!l.record) continue;
@@ -284,6 +310,7 @@ class SyncRun {
       for (std::size_t c = 0; c < stretch.size(); ++c) {
         if (taken[c] || state_.cards[static_cast<std::size_t>(stretch[c])].digit != locals_[l].digit) continue;
         take(l, c);
+        byPlace_[static_cast<std::size_t>(stretch[c])] = true;
         break;
       }
     }
@@ -593,6 +620,7 @@ class SyncRun {
   std::vector<Local> locals_;
   std::vector<int> entryLocal_;
   std::vector<bool> changed_;
+  std::vector<bool> byPlace_;  // by entry: paired by its place alone, no field shared
   std::vector<bool> held_;  // by record: the record a new card holds
   std::unordered_map<std::string, std::vector<std::string>> newByKey_;
   std::unordered_map<std::string, std::vector<std::size_t>> unpairedByKey_;
@@ -604,6 +632,12 @@ class SyncRun {
 };
 
 }  // namespace
+
+Emptied EmptiedSide(const LastSyncLeft& left) {
+  if (left.records > 0 && left.recordsHere == 0 && left.cardsThere > 0) return Emptied::Here;
+  if (left.cards > 0 && left.cardsThere == 0 && left.recordsHere > 0) return Emptied::There;
+  return Emptied::No;
+}
 
 std::string ConflictLine(const std::string& when) {
   return "Conflict copy (" + when + "): changed here while the server's copy changed too";

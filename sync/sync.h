@@ -17,6 +17,10 @@
 // its cards fetched: a change that a window makes meanwhile is found by the file's stamp, read
 // again and merged. Every step can be repeated: a run cut short at any
 // point is finished by the next, with no duplicate and no loss.
+//
+// A sync never empties a side unasked: when every record of the last sync is gone from
+// info.dat, or every card of the last sync from the server, it changes nothing (WouldEmpty)
+// unless told to carry the deletions out.
 
 #include <functional>
 #include <string>
@@ -31,6 +35,7 @@ namespace tolvane {
 
 struct SyncOptions {
   bool dryRun = false;  // fetch and merge, change nothing on either side
+  bool forceDelete = false;  // carry out a sync that empties a side (EmptiedSide)
   std::function<std::string()> now;  // the time for a conflict line; the local time without it
 };
 
@@ -43,8 +48,21 @@ struct SyncReport {
   std::vector<SyncItem> sent, received, deletedHere, deletedThere, conflicts, refused;
 };
 
+// What the last sync left, as a sync finds it: the records of the last sync (its cards that
+// the file held) and how many are still in info.dat; its cards and how many are still on the
+// server.
+struct LastSyncLeft {
+  std::size_t records, recordsHere, cards, cardsThere;
+};
+enum class Emptied { No, Here, There };
+// Here: every record of the last sync is gone from info.dat while cards of it are still on
+// the server to be deleted. There: every card of the last sync is gone from the server while
+// records of it are still here to be deleted.
+Emptied EmptiedSide(const LastSyncLeft& left);
+
 // Throws SyncError for a server that cannot be used (nothing local is changed then),
-// FileError, FolderBusy. `state` is updated and written.
+// WouldEmpty (nothing changed on either side) unless `options.forceDelete`, FileError,
+// FolderBusy. `state` is updated and written.
 SyncReport SyncFolder(ContactFiles& files, SyncState& state, DavTransport& transport,
                    const SyncOptions& options);
 

@@ -1,6 +1,8 @@
 #include "sync/sync_setup.h"
 
 #include "sync/dav_client.h"
+#include "sync/sync_error.h"
+#include "sync/url.h"
 
 namespace tolvane {
 namespace {
@@ -19,9 +21,23 @@ constexpr Section kSections[] = {{"sent", &SyncReport::sent},
 
 }  // namespace
 
+std::vector<std::string> SetupOrigins(const SetupRequest& request) {
+  std::vector<std::string> origins = {OriginOf(request.url)};
+  if (!request.movedTo.empty()) origins.push_back(request.movedTo);
+  return origins;
+}
+
 Discovery SetUpSync(ContactFiles& files, DavTransport& transport, const SetupRequest& request) {
-  DavClient client(transport);
-  Discovery found = FindAddressBooks(client, request.url, request.book);
+  DavClient client(transport, SetupOrigins(request));
+  Discovery found;
+  try {
+    found = FindAddressBooks(client, request.url, request.book);
+  } catch (const MovedElsewhere& moved) {
+    // A login goes only where it cannot be read on the way.
+    if (!moved.origin().starts_with("https://"))
+      throw SyncError(std::string(moved.what()) + ", as it is not https");
+    throw;
+  }
   if (found.chosen.empty()) return found;
   SyncState state;
   state.book = found.chosen;

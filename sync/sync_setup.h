@@ -16,12 +16,20 @@ struct SetupRequest {
   std::string user;  // empty for a server without logins
   std::string book;  // the name or path of one of several address books; may be empty
   std::string passwordCommand;
+  // Another server that the user took as the book's (MovedElsewhere::origin), or empty.
+  std::string movedTo;
 };
 
+// The servers a login may go to at setup: the one of the address given, and the one the
+// user agreed to.
+std::vector<std::string> SetupOrigins(const SetupRequest& request);
+
 // Finds the address book behind `request.url` and remembers it and the user for the folder
-// (never a password). Setting up the same book again keeps what the last sync knew of it. When
-// the server has several books and `request.book` names none of them, nothing is written and
-// the result's `chosen` is empty. Throws SyncError, FileError.
+// (never a password, nor a login that the address holds). Setting up the same book again
+// keeps what the last sync knew of it. When the server has several books and `request.book`
+// names none of them, nothing is written and the result's `chosen` is empty. A step to a
+// server other than those of SetupOrigins is MovedElsewhere when it is https, for the user to
+// accept, else a SyncError. Throws SyncError, FileError.
 Discovery SetUpSync(ContactFiles& files, DavTransport& transport, const SetupRequest& request);
 
 // The report, one line for each contact: "sent: Name", "conflict: Name (why)", in the order

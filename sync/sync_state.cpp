@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 
 #include "contacts/atomic_replace.h"
 #include "contacts/file_error.h"
@@ -15,6 +16,9 @@ namespace tolvane {
 namespace {
 
 constexpr std::string_view kFirstLine = "tolvane sync state 1";
+// A line of some 250 bytes a card: room for a book of a quarter of a million cards, and a
+// bound on what a file planted in the folder can make a sync read.
+constexpr std::int64_t kMaxStateBytes = std::int64_t{64} << 20;
 
 // Values are one field each: a tab, a line break and '%' are written as %XX.
 std::string Escape(std::string_view s) {
@@ -71,7 +75,7 @@ std::string ReadWhole(const std::string& path, int& code, FileInfo& info) {
   }
   if (const int r = Fs().Stat(fd, &info)) code = r;
   char buf[65536];
-  for (;;) {
+  while (code == 0 && info.size <= kMaxStateBytes && static_cast<std::int64_t>(data.size()) <= kMaxStateBytes) {
     const long n = ReadFully(fd, buf, sizeof buf);
     if (n < 0) code = static_cast<int>(n);
     if (n <= 0) break;
@@ -80,6 +84,23 @@ std::string ReadWhole(const std::string& path, int& code, FileInfo& info) {
   }
   Fs().Close(fd);
   return data;
+}
+
+// Why `info` (of info.syn) and `folder` (of its folder) are not this user's alone, or empty
+// when they are: a password command is run only from such a file.
+std::string NotOwnBecause(const FileInfo& info, const FileInfo& folder, int folderCode) {
+  const unsigned me = geteuid();
+  const auto mode = [](unsigned m) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", m & 07777);
+    return std::string(text);
+  };
+  if (info.owner != me) return "it belongs to another user";
+  if (info.mode & 022) return "others may write it (mode " + mode(info.mode) + ")";
+  if (folderCode != 0) return "its folder cannot be looked at";
+  if (folder.owner != me) return "its folder belongs to another user";
+  if (folder.mode & 022) return "others may write its folder (mode " + mode(folder.mode) + ")";
+  return {};
 }
 
 }  // namespace
@@ -94,10 +115,13 @@ std::optional<SyncState> ReadSyncState(const ContactFiles& files) {
   const std::string data = ReadWhole(SyncStatePath(files), code, info);
   if (code == -ENOENT) return std::nullopt;
   Check(code);
+  if (info.size > kMaxStateBytes || static_cast<std::int64_t>(data.size()) > kMaxStateBytes)
+    throw SyncError("the sync state " + SyncStatePath(files) + " is larger than " +
+                    std::to_string(kMaxStateBytes >> 20) + " MB: it is not read");
   SyncState state;
-  const unsigned me = geteuid();
-  state.own = info.owner == me && !(info.mode & 022) &&
-              Fs().StatPath(files.Directory(), &folder) == 0 && folder.owner == me;
+  const int folderCode = Fs().StatPath(files.Directory(), &folder);
+  state.notOwn = NotOwnBecause(info, folder, folderCode);
+  state.own = state.notOwn.empty();
   const auto damaged = [] { return SyncError("the sync state " + std::string(kSyncStateFileName) + " is damaged"); };
   std::size_t at = 0;
   bool first = true;

@@ -38,11 +38,13 @@ struct SyncState {
   // else. A password command is run only from such a file, so that a state file planted in
   // the folder cannot make a sync run a command of its own.
   bool own = true;
+  std::string notOwn{};  // why it is not, in words: "others may write its folder (mode 0775)"
 };
 
 std::string SyncStatePath(const ContactFiles& files);
 // The folder's state, or nothing when sync was never set up. Throws SyncError for a file
-// that is not one, FileError when it cannot be read.
+// that is not one or is larger than a state can be (64 MB), FileError when it cannot be
+// read.
 std::optional<SyncState> ReadSyncState(const ContactFiles& files);
 // Throws FileError; the old state stays whole after a failure.
 void WriteSyncState(const ContactFiles& files, const SyncState& state);

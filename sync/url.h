@@ -1,6 +1,8 @@
 #pragma once
-// The addresses the sync talks to.
+// The addresses the sync talks to, and the rules that keep a password with the address
+// book's server.
 
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -12,7 +14,26 @@ void RequireSafeUrl(const std::string& url);
 std::string ResolveUrl(const std::string& base, const std::string& ref);
 // The path of an absolute URL or of an href, as the server wrote it; "/" for none.
 std::string PathOfUrl(const std::string& url);
-// The scheme, host and port of `url`, without a path: "https://example.org:8443".
+// The scheme, host and port of `url`, without a user, a password or a path:
+// "https://example.org:8443".
 std::string OriginOf(const std::string& url);
+// Whether two addresses are on one server: the same scheme, host and port, a port left out
+// being the scheme's own.
+bool SameOrigin(const std::string& a, const std::string& b);
+
+// `url` without the user and password that it may hold ("https://ann:pw@host/" gives
+// "https://host/"): the only form in which an address is shown or kept.
+std::string ShownUrl(const std::string& url);
+// An address as the user typed it, with the login it may hold taken out of it.
+struct UrlLogin {
+  std::string url;  // ShownUrl of it
+  std::string user, password;  // percent-decoded; empty when the address held none
+};
+UrlLogin SplitLogin(const std::string& url);
+
+// The path of the card `href` of the address book at `book`, with its dot segments ("..",
+// "%2e%2e") resolved; nothing when it lies on another server or outside the book's folder,
+// where nothing may be sent.
+std::optional<std::string> CardPathInBook(const std::string& book, const std::string& href);
 
 }  // namespace tolvane

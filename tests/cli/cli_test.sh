@@ -101,7 +101,7 @@ mkdir "$work/empty"
 run 0 "$work/empty" -C "$work/empty" list; out_is "" "list of nothing"; err_is "" "list of nothing"
 run 1 "$work/empty" -C "$work/empty" query x; out_is 'Tolvane: no entries matching x\n' "query of no file"
 run 1 "$work/empty" -C "$work/empty" show x; err_has "No entry has the label" "show of no file"
-run 1 "$work/empty" -C "$work/empty" check; err_is "tolvane: File not found.\n" "check of no file"
+run 1 "$work/empty" -C "$work/empty" check; err_is "tolvane: $work/empty/info.dat does not exist.\n" "check of no file"
 [ -z "$(ls -A "$work/empty")" ] || fail "the empty folder is no longer empty"
 # The desktop program on that folder: without a display it says so and writes nothing.
 run 1 "$work/empty" -C "$work/empty"
@@ -128,5 +128,5 @@ err_is "" "list | head -1"
 code=0
 "$tolvane" -C "$work/book" list >/dev/full 2>"$work/err" || code=$?
 [ "$code" -eq 1 ] || fail "list >/dev/full: status $code"
-err_is "tolvane: Disk full.\n" "list >/dev/full"
+err_is "tolvane: The disk that holds the standard output is full.\n" "list >/dev/full"
 echo "PASS"

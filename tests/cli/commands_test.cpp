@@ -179,7 +179,7 @@ TEST_F(Commands, AMissingFileIsNotCreated) {
       {{"list", "--tsv", "x"}, {0, "", ""}},
       {{"query", "x"}, {1, "Tolvane: no entries matching x\n", ""}},
       {{"show", "x"}, {1, "", "tolvane: No entry has the label \"x\".\n"}},
-      {{"check"}, {1, "", "tolvane: File not found.\n"}},
+      {{"check"}, {1, "", "tolvane: " + (dir / "info.dat") + " does not exist.\n"}},
   };
   for (const auto& [args, expected] : cases) {
     SCOPED_TRACE(args[0]);
@@ -197,7 +197,7 @@ TEST_F(Commands, AFolderThatIsNoneFails) {
     Output o(&out), e(&err);
     EXPECT_EQ(RunCli(std::vector<std::string>{"-C", dir / "missing", "list"}, o, e), 1);
   }
-  EXPECT_EQ(err, "tolvane: File not found.\n");
+  EXPECT_EQ(err, "tolvane: " + (dir / "missing") + " does not exist.\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
@@ -285,7 +285,7 @@ TEST_F(Commands, OutputErrors) {
     EXPECT_EQ(RunCli(std::vector<std::string>{"-C", dir.path(), "list"}, out, e), 1);
     close(full);
   }
-  EXPECT_EQ(err, "tolvane: Disk full.\n");
+  EXPECT_EQ(err, "tolvane: The disk that holds the standard output is full.\n");
   err.clear();
   std::signal(SIGPIPE, SIG_IGN);
   int pipe_fds[2];

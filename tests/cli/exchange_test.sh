@@ -63,7 +63,7 @@ run 0 -C "$work/empty" export --csv
 echo "a file that cannot be read: named, and nothing imported"
 cp "$work/book/info.dat" "$work/before"
 run 1 -C "$work/book" import "$work/all.vcard3" "$work/missing.vcf"
-[ "$(cat "$work/err")" = "tolvane: $work/missing.vcf: File not found." ] || fail "missing file: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "tolvane: $work/missing.vcf does not exist." ] || fail "missing file: $(cat "$work/err")"
 cmp -s "$work/book/info.dat" "$work/before" || fail "a failed import changed info.dat"
 
 echo "export TEXT: only the entries that hold it"
@@ -77,10 +77,10 @@ echo "an export whose reader goes away early, into a missing folder, and into a 
 { "$tolvane" -C "$work/book" export 2>"$work/err"; echo $? >"$work/status"; } | head -n 1 >/dev/null
 [ "$(cat "$work/status")" = 0 ] && [ ! -s "$work/err" ] || fail "export | head: status $(cat "$work/status")"
 run 1 -C "$work/book" export -o "$work/no such folder/all.vcf"
-[ "$(cat "$work/err")" = "tolvane: File not found." ] || fail "export -o into a missing folder: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "tolvane: $work/no such folder does not exist." ] || fail "export -o into a missing folder: $(cat "$work/err")"
 code=0
 "$tolvane" -C "$work/book" export >/dev/full 2>"$work/err" || code=$?
-[ "$code" = 1 ] && [ "$(cat "$work/err")" = "tolvane: Disk full." ] || fail "export >/dev/full: status $code"
+[ "$code" = 1 ] && [ "$(cat "$work/err")" = "tolvane: The disk that holds the standard output is full." ] || fail "export >/dev/full: status $code"
 
 echo "usage errors"
 run 2 -C "$work/book" export --vcard3 --csv

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "contacts/file_error.h"
 
@@ -65,6 +66,32 @@ TEST_P(Message, FailureTestRaisesTheCode) {
 INSTANTIATE_TEST_SUITE_P(Table, Message, ::testing::ValuesIn(kMessages));
 
 TEST(FileError, SuccessPassesTheFailureTest) { EXPECT_NO_THROW(Check(0)); }
+
+// The plain words of the command line and of the windows that name their files.
+TEST(FileError, PlainWordsNameTheFile) {
+  const std::pair<int, const char*> cases[] = {
+      {-EISDIR, "out.vcf is a folder."},
+      {-ELOOP, "out.vcf is a loop of links."},
+      {-ENOENT, "out.vcf does not exist."},
+      {-ENOTDIR, "A part of the path out.vcf is not a folder."},
+      {-EACCES, "out.vcf may not be read or written here: permission denied."},
+      {-EROFS, "out.vcf is on a file system that may only be read."},
+      {-ENOSPC, "The disk that holds out.vcf is full."},
+      {kNotPlainFile, "out.vcf is not a plain file (it is a FIFO, a socket or a device)."},
+      {-(kHandleError + 100), "out.vcf: Read beyond end of file."},
+      {-EXDEV, "out.vcf: Invalid cross-device link."},  // the system's words for the rest
+  };
+  for (const auto& [code, text] : cases) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(PlainFileErrorText(code, "out.vcf"), text);
+    EXPECT_EQ(FileError(code, "out.vcf").PlainText(), text);
+  }
+  // With no file known, the sentence still begins with a capital.
+  EXPECT_EQ(PlainFileErrorText(-EISDIR, ""), "The file is a folder.");
+  // The error box keeps its own words for every one of them.
+  EXPECT_EQ(FileError(-EISDIR, "out.vcf").UserText(), "I/O error 21.");
+  EXPECT_EQ(FileError(kNotPlainFile, "out.vcf").UserText(), "File access denied.");
+}
 
 }  // namespace
 }  // namespace tolvane

@@ -323,33 +323,42 @@ TEST(RealFaultSavedOver, AddThenDeleteOfTheStaleIndexNotices) {
 // ---------------------------------------------------------------------------------------------
 // The backup is not a plain file.
 
-// A directory named info.bak: Delete and Edit fail when the copy is put in its place, before
-// info.dat is touched; Add does not use the backup and works.
-TEST(RealFaultBackup, DirectoryNamedInfoBak) {
+// A directory named info.bak: Delete and Edit rename it aside whole, with what it holds, and
+// the old info.dat takes the name; Add does not use the backup and leaves it.
+TEST(RealFaultBackup, DirectoryNamedInfoBakIsSetAsideWhole) {
   for (const Command command : {Command::Add, Command::Delete, Command::Edit}) {
     SCOPED_TRACE(NameOf(command));
     TempDir dir;
     dir.Write("info.dat", ThreeRecords());
     fs::create_directory(dir / "info.bak");
+    dir.Write("info.bak/inside", "kept");
     ContactFiles files(dir.path());
     ContactIndex index;
     LoadIndex(files, index);
-    EXPECT_EQ(RunCommand(command, files, index),
-              command == Command::Add ? "done" : "I/O error 21.");
-    EXPECT_EQ(dir.Read("info.dat"),
-              command == Command::Add ? ThreeRecordsAfter(command) : ThreeRecords());
-    EXPECT_EQ(dir.Entries(), (Names{"info.bak", "info.dat"}));
-    EXPECT_TRUE(fs::is_directory(dir / "info.bak"));
-    EXPECT_TRUE(fs::is_empty(dir / "info.bak"));
+    EXPECT_EQ(RunCommand(command, files, index), "done");
+    EXPECT_EQ(dir.Read("info.dat"), ThreeRecordsAfter(command));
     EXPECT_FALSE(files.dat.IsOpen() || files.bak.IsOpen());
+    if (command == Command::Add) {
+      EXPECT_EQ(dir.Entries(), (Names{"info.bak", "info.dat"}));
+      EXPECT_EQ(dir.Read("info.bak/inside"), "kept");
+      continue;
+    }
+    const Names entries = dir.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], "info.bak");
+    EXPECT_TRUE(entries[1].starts_with("info.bak.aside-")) << entries[1];
+    EXPECT_EQ(entries[2], "info.dat");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "info.bak")));
+    EXPECT_EQ(dir.Read("info.bak"), ThreeRecords());
+    EXPECT_EQ(dir.Read(entries[1] + "/inside"), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / entries[1]), fs::directory_iterator()), 1);
   }
 }
 
-// info.bak as a symbolic link to a null device, so that no backup is kept: the device stays
-// a device, the link stays a link, and info.dat is either rewritten or left as it was. As
-// root the device is a copy of /dev/null made in the test's folder; otherwise /dev/null
-// itself, which an unprivileged process cannot replace.
-TEST(RealFaultBackup, LinkToANullDeviceIsNeverReplaced) {
+// info.bak as a symbolic link to a null device: the link is replaced by the old info.dat, and
+// the device is never opened, written or replaced. As root the device is a copy of /dev/null
+// made in the test's folder; otherwise /dev/null itself.
+TEST(RealFaultBackup, LinkToANullDeviceIsReplacedNeverWrittenThrough) {
   for (const Command command : {Command::Delete, Command::Edit}) {
     SCOPED_TRACE(NameOf(command));
     TempDir dir;
@@ -363,16 +372,11 @@ TEST(RealFaultBackup, LinkToANullDeviceIsNeverReplaced) {
     ContactFiles files(dir.path());
     ContactIndex index;
     LoadIndex(files, index);
-    const std::string outcome = RunCommand(command, files, index);
-
-    EXPECT_TRUE(IsCharacterDevice(device)) << device << " is no longer a device after " << outcome;
-    EXPECT_EQ(fs::read_symlink(dir / "info.bak"), device);
-    const std::string dat = dir.Read("info.dat");
-    if (outcome == "done") {
-      EXPECT_EQ(dat, ThreeRecordsAfter(command));
-    } else {
-      EXPECT_EQ(dat, ThreeRecords()) << outcome;
-    }
+    EXPECT_EQ(RunCommand(command, files, index), "done");
+    EXPECT_TRUE(IsCharacterDevice(device)) << device << " is no longer a device";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "info.bak")));
+    EXPECT_EQ(dir.Read("info.bak"), ThreeRecords());
+    EXPECT_EQ(dir.Read("info.dat"), ThreeRecordsAfter(command));
     EXPECT_TRUE(testing::TempFilesUnder(dir.path()).empty());
   }
 }

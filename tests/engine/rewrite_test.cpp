@@ -19,6 +19,7 @@
 #include "index/contact_index.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
+#include "engine/planted_backup.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -308,6 +309,43 @@ TEST(Rewrite, SymbolicLinkKeptAndItsTargetRewritten) {
   EXPECT_EQ(dir.Entries(), (Names{"data", "info.bak", "info.dat"}));
   EXPECT_TRUE(TempFilesUnder(dir.path()).empty());
 }
+
+// Whatever stands at the name info.bak, a Delete or an Edit replaces the name itself: a link
+// is never written through or followed, a FIFO never opened, a directory renamed aside whole.
+class PlantedBackupRewrite
+    : public ::testing::TestWithParam<std::tuple<PlantedBackup, DataLayout, Op>> {};
+
+TEST_P(PlantedBackupRewrite, LeavesThePlainOldFileAsTheBackup) {
+  const auto& [planted, layout, op] = GetParam();
+  const std::string before = ThreeRecords();
+  const Record wiki{RecordKind::Site, {"Wiki", "w/index"}, "\r\n"};
+  const std::string after = op == Op::Delete
+                                ? RecordBytes(SmithPerson()) + RecordBytes(ManualsSite())
+                                : RecordBytes(SmithPerson()) + RecordBytes(AcmeCompany()) +
+                                      RecordBytes(wiki);
+  TempDir dir, outside;
+  PlantIn(dir, outside, layout, planted, before);
+  const auto outsideBefore = Snapshot(outside.path());
+  ContactFiles files(dir.path());
+  const WriteOutcome outcome = Rewrite(files, op, CheckOf(3, op == Op::Delete ? 2 : 3,
+                                                          op == Op::Delete ? "Acme" : "Manuals"),
+                                       wiki);
+  EXPECT_EQ(outcome.flushError, 0);
+  ExpectClosed(files);
+  ExpectBackupIsTheOldFile(dir, outside, layout, planted, before, after, outsideBefore);
+  EXPECT_TRUE(TempFilesUnder(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PlantedBackupRewrite,
+    ::testing::Combine(::testing::ValuesIn(PlantedBackups()),
+                       ::testing::Values(DataLayout::Plain, DataLayout::Link),
+                       ::testing::Values(Op::Delete, Op::Replace)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == DataLayout::Link ? "_LinkedInfoDat_" : "_") +
+             (std::get<2>(info.param) == Op::Delete ? "Delete" : "Replace");
+    });
 
 // Failing every call in turn. Until info.dat's new contents are renamed into place it keeps
 // its old bytes; from then on it holds the new ones. info.bak likewise: its old bytes until

@@ -186,7 +186,7 @@ TEST(TextFile, CopyToMarkerLineWritesTheLinesBeforeTheNextRecord) {
 TEST(TextFile, CharacterDeviceIsRefused) {
   TextFile file;
   file.Bind("/dev/null");
-  EXPECT_EQ(file.OpenRead(), -EACCES);
+  EXPECT_EQ(file.OpenRead(), kNotPlainFile);
   EXPECT_FALSE(file.IsOpen());
 }
 

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QKeyEvent>
 
@@ -37,7 +38,9 @@ ModalScript::Step ChooseFile(std::string path, QString filter = {}) {
     }
     if (!filter.isEmpty()) dialog->selectNameFilter(filter);
     dialog->selectFile(QString::fromStdString(path));
-    QMetaObject::invokeMethod(dialog, "accept");  // as its Open or Save button does
+    // As its Open or Save button does, once this step has returned: a question it asks (whether
+    // to replace a file) is then a modal window of its own for the next step.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
   };
 }
 
@@ -77,7 +80,7 @@ TEST_F(ExchangeCommands, AFileThatCannotBeReadIsNamedInTheErrorBox) {
   script.Then(ChooseFile(dir / "pipe.vcf"));
   script.Then(ReadBox(&box));
   form->ImportClick();
-  ExpectErrorBox(box, QString::fromStdString(dir / "pipe.vcf") + QStringLiteral(": File access denied."));
+  ExpectErrorBox(box, QString::fromStdString(dir / "pipe.vcf") + QStringLiteral(" is not a plain file (it is a FIFO, a socket or a device)."));
   EXPECT_EQ(dir.Read("info.dat"), kSmith);
 }
 
@@ -90,6 +93,30 @@ TEST_F(ExchangeCommands, ExportWritesTheChosenFormat) {
   const std::string csv = dir.Read("out.csv");
   EXPECT_TRUE(csv.starts_with("Kind,lastname1,firstname1,")) << csv;
   EXPECT_NE(csv.find("\r\nPerson,Smith,John,"), std::string::npos) << csv;
+}
+
+// An export chosen over the address book's own files writes nothing and says which file it is.
+TEST_F(ExchangeCommands, ExportNeverWritesTheFoldersOwnFiles) {
+  Open(kSmith);
+  dir.Write("info.bak", "old");
+  for (const char* name : {"info.dat", "info.bak"}) {
+    SCOPED_TRACE(name);
+    BoxSeen box;
+    ModalScript& script = Answer();
+    script.Then(ChooseFile(dir / name, QStringLiteral("CSV (*.csv)")));
+    script.Then([](QWidget* w) {  // the file dialog's question whether to replace the file
+      auto* question = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(question, nullptr) << w->metaObject()->className();
+      question->button(QMessageBox::Yes)->click();
+    });
+    script.Then(ReadBox(&box));
+    form->ExportClick();
+    EXPECT_EQ(script.pending(), 0u);
+    ExpectErrorBox(box, QString::fromStdString(dir / name) +
+                            QStringLiteral(" is the address book's own file: choose another file."));
+  }
+  EXPECT_EQ(dir.Read("info.dat"), kSmith);
+  EXPECT_EQ(dir.Read("info.bak"), "old");
 }
 
 TEST_F(ExchangeCommands, TheListsMenuHoldsImportExportFindAndSync) {

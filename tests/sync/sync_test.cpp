@@ -51,6 +51,7 @@ struct Device {
   TempDir dir;
   SyncState state{FakeServer::kBook, {}, {}, {}, {}};
   SyncReport last;
+  bool forceDelete = false;
 
   void Write(const std::vector<Record>& records) {
     std::string bytes;
@@ -81,6 +82,7 @@ struct Device {
     ContactFiles files(dir.path());
     SyncOptions options;
     options.dryRun = dryRun;
+    options.forceDelete = forceDelete;
     options.now = [] { return std::string("2024-05-01 12:00"); };
     return last = SyncFolder(files, state, server, options);
   }
@@ -359,6 +361,7 @@ TEST_P(Race, A412IsFetchedAgainAndMergedInTheSameRun) {
   a.Sync(server);
   const std::string href = OnlyHref(server);
   a.Write(GetParam().here);
+  a.forceDelete = GetParam().here.empty();  // the only contact deleted: every one of the last sync
   bool changed = false;
   server.before = [&](const Request& r) {
     if (r.method == GetParam().method && !changed) {
@@ -593,6 +596,99 @@ TEST(Sync, ADryRunChangesNothingOnEitherSide) {
   EXPECT_EQ(a.dir.Read("info.dat"), bytes);
   EXPECT_EQ(server.cards.size(), 1u);
   EXPECT_FALSE(a.dir.Exists("info.syn"));
+}
+
+TEST(EmptiedSide, IsWhenEveryContactOfTheLastSyncIsGoneFromOneSideAndTheOtherStillHasSome) {
+  const struct {
+    LastSyncLeft left;  // records, records here, cards, cards there
+    Emptied side;
+  } cases[] = {
+      {{0, 0, 0, 0}, Emptied::No},     // a first sync
+      {{3, 3, 3, 3}, Emptied::No},     // nothing gone
+      {{3, 1, 3, 3}, Emptied::No},     // some gone here
+      {{3, 3, 3, 1}, Emptied::No},     // some gone there
+      {{3, 0, 3, 3}, Emptied::Here},   // info.dat emptied
+      {{1, 0, 1, 1}, Emptied::Here},   // the only contact deleted here
+      {{3, 0, 4, 1}, Emptied::Here},   // a card the file could not hold is left there
+      {{3, 3, 3, 0}, Emptied::There},  // the book emptied on the server
+      {{3, 1, 3, 0}, Emptied::There},
+      {{3, 0, 3, 0}, Emptied::No},     // gone from both: nothing to delete
+      {{0, 0, 2, 2}, Emptied::No},     // only cards the file could not hold
+      {{0, 0, 2, 0}, Emptied::No},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EmptiedSide(c.left), c.side) << c.left.records << " " << c.left.recordsHere << " " << c.left.cards
+                                           << " " << c.left.cardsThere;
+}
+
+// What info.dat can hold after it was emptied by another program: nothing, a file removed, or
+// only a contact added since.
+class EmptiedHere : public ::testing::TestWithParam<int> {};
+
+TEST_P(EmptiedHere, ChangesNothingOnEitherSideUntilForced) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1"), Person("Jones", "2"), Person("Brown", "3")});
+  a.Sync(server);
+  ASSERT_EQ(server.cards.size(), 3u);
+  if (GetParam() == 0) a.Write({});
+  if (GetParam() == 1) std::filesystem::remove(a.dir / "info.dat");
+  if (GetParam() == 2) a.Write({Person("Green", "4")});
+  const bool existed = a.dir.Exists("info.dat");
+  const std::string dat = existed ? a.dir.Read("info.dat") : "", syn = a.dir.Read("info.syn");
+  const auto cards = server.cards;
+  try {
+    a.Sync(server);
+    ADD_FAILURE() << "the sync emptied the server";
+  } catch (const WouldEmpty& e) {
+    EXPECT_EQ(e.side(), WouldEmpty::Side::Here);
+    EXPECT_THAT(e.what(), HasSubstr("every contact of the last sync (3) is gone from info.dat"));
+  }
+  EXPECT_EQ(server.Count("DELETE") + server.Count("PUT"), 3u);  // the first sync's PUTs alone
+  EXPECT_EQ(server.cards.size(), cards.size());
+  EXPECT_EQ(a.dir.Exists("info.dat"), existed);
+  if (existed) EXPECT_EQ(a.dir.Read("info.dat"), dat);
+  EXPECT_EQ(a.dir.Read("info.syn"), syn);
+  EXPECT_THROW(a.Sync(server, true), WouldEmpty);  // a dry run tells the same
+  a.forceDelete = true;
+  a.Sync(server);
+  // Forced, Green is paired with a card of the last sync by its place, as any sync pairs it.
+  const std::size_t left = GetParam() == 2 ? 1 : 0;
+  EXPECT_EQ(a.last.deletedThere.size(), 3 - left);
+  EXPECT_EQ(server.cards.size(), left);
+  a.forceDelete = false;
+  a.Sync(server);  // the state now knows only what is left: nothing more to refuse
+  EXPECT_TRUE(a.last.deletedThere.empty() && a.last.sent.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sync, EmptiedHere, ::testing::Range(0, 3));
+
+TEST(Sync, ABookEmptiedOnTheServerEmptiesNoFileUntilForced) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1"), Person("Jones", "2")});
+  a.Sync(server);
+  for (const std::string href : {server.cards.begin()->first, std::next(server.cards.begin())->first})
+    server.Remove(href);
+  StoreNumbered(server, {{"Green", "4", ""}});  // a new card is no card of the last sync
+  const std::string dat = a.dir.Read("info.dat"), syn = a.dir.Read("info.syn");
+  for (const bool offered : {true, false}) {  // by sync-collection, and by a listing
+    server.offersSyncCollection = offered;
+    try {
+      a.Sync(server);
+      ADD_FAILURE() << "the sync emptied info.dat";
+    } catch (const WouldEmpty& e) {
+      EXPECT_EQ(e.side(), WouldEmpty::Side::There);
+      EXPECT_THAT(e.what(), HasSubstr("every card of the last sync (2) is gone from the address book"));
+    }
+    EXPECT_EQ(a.dir.Read("info.dat"), dat);
+    EXPECT_EQ(a.dir.Read("info.syn"), syn);
+    EXPECT_EQ(server.cards.size(), 1u);
+  }
+  a.forceDelete = true;
+  a.Sync(server);
+  EXPECT_EQ(a.last.deletedHere.size(), 2u);
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("Green/4"));
 }
 
 // A card's line: href, ETag, UID, hash, place, kind digit, and the fields' hashes, which a
