@@ -12,7 +12,9 @@ constexpr char32_t kHigh[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void PutUtf8(std::string& out, char32_t c) {
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -29,6 +31,8 @@ void PutUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+namespace {
 
 // Decodes one UTF-8 character at text[i]; its length in `length`, or 0 when the bytes there
 // are not a well-formed character (overlong forms and surrogates included).
@@ -80,8 +84,8 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     if (b < 0x80) out += ch;
-    else if (b < 0xA0) PutUtf8(out, kHigh[b - 0x80]);
-    else PutUtf8(out, b);
+    else if (b < 0xA0) AppendUtf8(out, kHigh[b - 0x80]);
+    else AppendUtf8(out, b);
   }
   return out;
 }
@@ -89,7 +93,7 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char ch : bytes) PutUtf8(out, static_cast<unsigned char>(ch));
+  for (const char ch : bytes) AppendUtf8(out, static_cast<unsigned char>(ch));
   return out;
 }
 
@@ -98,6 +102,23 @@ bool IsUtf8(std::string_view text) {
     DecodeUtf8(text, i, n);
     if (n == 0) return false;
   }
+  return true;
+}
+
+bool UndeclaredToUtf8(std::string& text, bool utf8Only) {
+  bool utf8 = false, other = false;  // characters beyond ASCII that are UTF-8, bytes that are not
+  for (std::size_t i = SkipAscii(text, 0), n = 0; i < text.size(); i = SkipAscii(text, i + n)) {
+    DecodeUtf8(text, i, n);
+    if (n == 0) {
+      other = true;
+      n = 1;
+    } else {
+      utf8 = true;
+    }
+  }
+  if (!other) return true;
+  if (utf8 || utf8Only) return false;
+  text = Cp1252ToUtf8(text);
   return true;
 }
 

@@ -20,5 +20,14 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text);
 std::string Latin1ToUtf8(std::string_view bytes);
 // Whether `text` is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
+// The character `c` appended to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
+// Text whose character set nobody declared, made UTF-8 in place: UTF-8 stays, and text in
+// which not one character beyond ASCII is UTF-8 is an older 8-bit character set, taken as
+// Windows-1252. False, with `text` as it was, for what no reading gives rightly: UTF-8 with
+// bytes that are not (damaged, or two character sets mixed), and, with `utf8Only` (a file
+// known to be Unicode), any byte that is not UTF-8.
+bool UndeclaredToUtf8(std::string& text, bool utf8Only);
 
 }  // namespace tolvane

@@ -3,31 +3,42 @@
 #include <string_view>
 #include <utility>
 
+#include "exchange/input_limits.h"
+
 namespace tolvane {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;  // the most the reader holds of its input at once
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// Which bound of input_limits.h a row went over, and its words.
+enum class Over { Nothing, Field, Row, Columns };
+
+std::string OverText(Over over) {
+  switch (over) {
+    case Over::Field: return "a field is over " + MiBText(kMaxCsvField);
+    case Over::Row: return "the row is over " + MiBText(kMaxCsvRow);
+    case Over::Columns: return "the row has over " + std::to_string(kMaxCsvColumns) + " fields";
+    case Over::Nothing: break;
+  }
+  return {};
+}
+
+// A field that begins with a byte-order mark is quoted too: at the start of a line the reader
+// would skip the mark.
 bool NeedsQuotes(const std::string& field) {
   return field.find_first_of(",\"\r\n") != std::string::npos ||
-         (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+         (!field.empty() && (field.front() == ' ' || field.back() == ' ')) || field.starts_with(kBom);
 }
 
 }  // namespace
 
 CsvReader::CsvReader(ByteSource source) : source_(std::move(source)) {}
 
-// Refills the buffer when it is used up. At the start it reads until it holds three bytes (or
-// the input is shorter), so that a byte-order mark cut across reads is still seen.
+// Refills the buffer when it is used up.
 int CsvReader::Get() {
   for (;;) {
-    if (started_ && pos_ < buffer_.size()) return static_cast<unsigned char>(buffer_[pos_++]);
-    if (!started_ && (atEnd_ || buffer_.size() >= kBom.size())) {
-      started_ = true;
-      if (std::string_view(buffer_).starts_with(kBom)) pos_ = kBom.size();
-      continue;
-    }
+    if (pos_ < buffer_.size()) return static_cast<unsigned char>(buffer_[pos_++]);
     if (atEnd_) return -1;
     if (pos_ == buffer_.size()) {
       buffer_.clear();
@@ -58,13 +69,33 @@ bool CsvReader::TakeLineEnd(int c) {
 bool CsvReader::Next(std::vector<std::string>& row) {
   row.clear();
   problem_.clear();
-  int c = Get();
-  while (TakeLineEnd(c)) c = Get();  // wholly empty lines are no rows
-  if (c == -1) return false;
-  rowLine_ = lineNumber_;
   std::string field;
+  int c = Get();
   for (;;) {
-    if (c == '"') {
+    while (TakeLineEnd(c)) c = Get();  // wholly empty lines are no rows
+    // A byte-order mark begins the file, or, in files joined one after the other, a line.
+    if (c != static_cast<unsigned char>(kBom[0]) || !Take(kBom[1])) break;
+    if (!Take(kBom[2])) {  // not a mark after all: the bytes begin the first field
+      field = kBom.substr(0, 2);
+      c = Get();
+      break;
+    }
+    c = Get();
+  }
+  if (c == -1 && field.empty()) return false;
+  rowLine_ = lineNumber_;
+  // What goes over a bound is not kept; the row is read to its end and refused.
+  std::size_t bytes = 0;
+  Over over = Over::Nothing;
+  const auto add = [&](int ch) {
+    if (over == Over::Nothing && field.size() >= kMaxCsvField) over = Over::Field;
+    if (over == Over::Nothing && bytes >= kMaxCsvRow) over = Over::Row;
+    if (over != Over::Nothing) return;
+    field += static_cast<char>(ch);
+    ++bytes;
+  };
+  for (;;) {
+    if (c == '"' && field.empty()) {
       const std::size_t openedOn = lineNumber_;
       for (;;) {
         c = Get();
@@ -74,25 +105,30 @@ bool CsvReader::Next(std::vector<std::string>& row) {
         }
         if (c == '"') {
           if (Take('"')) {
-            field += '"';
+            add('"');
             continue;
           }
           c = Get();
           break;
         }
         if (c == '\n') ++lineNumber_;
-        field += static_cast<char>(c);
+        add(c);
       }
     }
     // Unquoted text, or what follows a closing quote up to the separator: kept as it is.
     while (c != -1 && c != ',' && !TakeLineEnd(c)) {
-      field += static_cast<char>(c);
+      add(c);
       c = Get();
     }
-    row.push_back(std::move(field));
+    if (row.size() < kMaxCsvColumns) row.push_back(std::move(field));
+    else if (over == Over::Nothing) over = Over::Columns;
     field.clear();
     if (c != ',') break;
     c = Get();
+  }
+  if (over != Over::Nothing) {
+    problem_ = "line " + std::to_string(rowLine_) + ": " + OverText(over);
+    row.clear();
   }
   return error_ == 0;
 }

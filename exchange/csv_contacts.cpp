@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "exchange/cp1252.h"
+
 namespace tolvane {
 namespace {
 
@@ -200,6 +202,32 @@ std::vector<std::string> Values(const std::string& value) {
   return parts;
 }
 
+// A spreadsheet runs a cell that begins with '=', '@', '+' or '-' as a formula, and takes an
+// apostrophe before it as a mark that the cell is text. Our layout writes that mark before such
+// a value (a telephone number, of digits and "+-()./ " alone, is no formula), and before a value
+// that begins with an apostrophe itself; its reader takes one mark off again.
+constexpr char kTextMark = '\'';
+
+bool LooksLikeFormula(std::string_view value) {
+  if (value.empty()) return false;
+  switch (value.front()) {
+    case '=':
+    case '@':
+    case kTextMark: return true;
+    case '+':
+    case '-': return value.find_first_not_of("0123456789 +-()./") != std::string_view::npos;
+    default: return false;
+  }
+}
+
+std::string MarkedAsText(const std::string& value) {
+  return LooksLikeFormula(value) ? kTextMark + value : value;
+}
+
+std::string WithoutTextMark(const std::string& value) {
+  return value.starts_with(kTextMark) ? value.substr(1) : value;
+}
+
 // Line ends of every kind become the CR LF that joins the lines of our notes.
 void AppendLines(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -222,8 +250,8 @@ std::string CsvContactRow(const Record& record) {
   row.front() = kKindNames[static_cast<int>(record.kind) - 1];
   const auto& names = Kind(record.kind).fields;
   for (std::size_t i = 0; i < names.size() && i < record.fields.size(); ++i)
-    row[std::find(columns.begin(), columns.end(), names[i]) - columns.begin()] = record.fields[i];
-  row.back() = record.notes;
+    row[std::find(columns.begin(), columns.end(), names[i]) - columns.begin()] = MarkedAsText(record.fields[i]);
+  row.back() = MarkedAsText(record.notes);
   return CsvRow(row);
 }
 
@@ -278,7 +306,16 @@ struct CsvContactReader::Draft {
   }
 };
 
-CsvContactReader::CsvContactReader(ByteSource source) : rows_(std::move(source)) {}
+CsvContactReader::CsvContactReader(ByteSource source, bool utf8Only)
+    : rows_(std::move(source)), utf8Only_(utf8Only) {}
+
+bool CsvContactReader::HeaderKnown() const { return headerRead_ && layout_ != kNone; }
+
+bool CsvContactReader::RepeatsHeader(const std::vector<std::string>& row) const {
+  return row.size() == columns_.size() &&
+         std::equal(row.begin(), row.end(), columns_.begin(),
+                    [](const std::string& value, const Column& c) { return value == c.header; });
+}
 
 void CsvContactReader::ReadHeader(const std::vector<std::string>& names) {
   layout_ = LayoutOf(names);
@@ -304,7 +341,7 @@ std::string CsvContactReader::Header(std::size_t column) const {
 void CsvContactReader::Sort(const std::vector<std::string>& row, Draft& draft) const {
   const bool exact = layout_ == kOurs || layout_ == kOurNames;
   for (std::size_t i = 0; i < row.size(); ++i) {
-    Draft::Entry entry{i, exact ? row[i] : Trim(row[i])};
+    Draft::Entry entry{i, layout_ == kOurs ? WithoutTextMark(row[i]) : exact ? row[i] : Trim(row[i])};
     if (entry.value.empty()) continue;
     const Column* column = i < columns_.size() ? &columns_[i] : nullptr;
     Role role = column ? static_cast<Role>(column->role) : Role::Other;
@@ -422,16 +459,25 @@ CsvContactReader::Result CsvContactReader::Next(ForeignContact& contact, std::st
   std::vector<std::string> row;
   while (rows_.Next(row)) {
     const bool header = !headerRead_;
+    // Every value is UTF-8 before it is sorted; the header's names are only compared.
+    bool text = true;
+    for (std::string& value : row) text = (UndeclaredToUtf8(value, utf8Only_) || header) && text;
     if (header) ReadHeader(row);
     headerRead_ = true;
-    if (!rows_.problem().empty()) {
-      problem = rows_.problem();
+    const std::string at = "line " + std::to_string(rows_.line()) + ": ";
+    if (!rows_.problem().empty() || !text) {
+      problem = !rows_.problem().empty() ? rows_.problem() : at + "a value holds bytes that are not UTF-8";
+      contact.line = rows_.line();
       return Result::Damaged;
     }
-    if (header) continue;
+    // A file joined to another (cat a.csv b.csv) repeats the header row.
+    if (header || RepeatsHeader(row)) continue;
     Draft draft;
     Sort(row, draft);
-    if (!draft.Empty()) return Convert(draft, contact, problem);  // rows of blanks are skipped
+    if (draft.Empty()) continue;  // rows of blanks are skipped
+    const Result result = Convert(draft, contact, problem);
+    if (result == Result::Damaged) contact.line = rows_.line();
+    return result;
   }
   return Result::End;
 }

@@ -4,6 +4,10 @@
 // Company or a Site shares with a Person, such as "address1", is one column), then "notes1".
 // The reader also takes the CSV files that Google Contacts and Thunderbird write, by their
 // header rows; a column that has no field of ours goes into the notes as "Header: value".
+// Our layout is safe to open in a spreadsheet: a value that it would run as a formula is
+// written with an apostrophe before it, which our reader takes off again (csv_contacts.cpp).
+// A value whose character set is not UTF-8 is read as UndeclaredToUtf8 says, or its row
+// refused; a row that repeats the header row is skipped.
 
 #include <string>
 #include <vector>
@@ -22,15 +26,21 @@ std::string CsvContactRow(const Record& record);
 
 class CsvContactReader {
  public:
-  explicit CsvContactReader(ByteSource source);
+  // `utf8Only` for a file known to be Unicode (by its byte-order mark): every value is UTF-8
+  // or its row refused.
+  explicit CsvContactReader(ByteSource source, bool utf8Only = false);
 
   enum class Result {
     Contact,  // `contact` holds the next contact
     Damaged,  // a row that cannot be read; `problem` says why, with its line
     End,      // nothing more (or reading failed: see error())
   };
+  // A contact's line is where its row began, for a Damaged row too.
   Result Next(ForeignContact& contact, std::string& problem);
   int error() const { return rows_.error(); }
+  // Whether the header row has been read and some column of it is known: otherwise every row
+  // is Damaged, and the file holds nothing readable.
+  bool HeaderKnown() const;
 
  private:
   struct Column {
@@ -44,8 +54,10 @@ class CsvContactReader {
   void Sort(const std::vector<std::string>& row, Draft& draft) const;
   Result Convert(Draft& draft, ForeignContact& contact, std::string& problem) const;
   std::string Header(std::size_t column) const;
+  bool RepeatsHeader(const std::vector<std::string>& row) const;
 
   CsvReader rows_;
+  bool utf8Only_;
   std::vector<Column> columns_;
   bool headerRead_ = false;
   int layout_ = 0;  // which program's header this is

@@ -68,4 +68,12 @@ StorableText ToStorableText(std::string_view utf8, bool transliterate) {
   return result;
 }
 
+std::size_t FindControl(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace tolvane

@@ -18,4 +18,9 @@ struct StorableText {
 // ("Any-Latin; Latin-ASCII"), and what even that cannot give becomes "?".
 StorableText ToStorableText(std::string_view utf8, bool transliterate);
 
+// Where `text` holds a C0 control character, which an import or a sync never stores: all of
+// 0x00 to 0x1F but TAB, and CR and LF, which are the structure of lines; npos for none. (What
+// is typed in a window follows contacts/storable.h alone.)
+std::size_t FindControl(std::string_view text);
+
 }  // namespace tolvane

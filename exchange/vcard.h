@@ -6,12 +6,15 @@
 // The reader is tolerant: it unfolds lines (CR LF, LF or CR alone, continued by a space or a
 // tab; vCard 2.1 quoted-printable soft line breaks and base64 ended by an empty line), decodes
 // QUOTED-PRINTABLE and the CHARSET parameter (UTF-8, ISO-8859-1, Windows-1252, or any other
-// that ICU knows; with none, UTF-8, and bytes that are not UTF-8 as Windows-1252) into UTF-8,
-// takes lower-case names, quoted parameter values, vCard 2.1's bare types ("TEL;HOME;FAX"),
-// group prefixes ("item1.EMAIL"), a missing VERSION, a byte-order mark and several cards in
-// one input. A line without ':' inside a card is left out and the card kept; a card without
-// END, or cut by a new BEGIN, is Damaged. Memory stays bounded: a property over 16 MiB damages
-// its card (a picture that large is dropped instead), and so does a card over 64 MiB.
+// that ICU knows; with none, UTF-8, and a value in which no character beyond ASCII is UTF-8 as
+// Windows-1252) into UTF-8, takes lower-case names, quoted parameter values, vCard 2.1's bare
+// types ("TEL;HOME;FAX"), group prefixes ("item1.EMAIL"), a missing VERSION, byte-order marks
+// at the start of lines and several cards in one input. A line without ':' inside a card is
+// left out and the card kept; a card without END, or cut by a new BEGIN, is Damaged, and so is
+// one with a value that is not text of its character set: bytes that are not UTF-8 in a value
+// of CHARSET=UTF-8, of vCard 4.0, of a file known to be Unicode, or mixed with UTF-8. Memory
+// stays bounded (input_limits.h): a property over its bound damages its card (a picture that
+// large is dropped instead), and so does a card over its own.
 // The writer is strict: CR LF, folded at 75 octets without splitting a UTF-8
 // character, BEGIN, VERSION, N, FN and END always present.
 
@@ -78,8 +81,10 @@ std::string JoinValue(std::span<const std::string> components, char separator = 
 
 class VCardReader {
  public:
-  // `firstLine` is the number of the input's first line, for an input that is a part of a file.
-  explicit VCardReader(ByteSource source, std::size_t firstLine = 1);
+  // `firstLine` is the number of the input's first line, for an input that is a part of a file;
+  // `utf8Only` for a file known to be Unicode (by its byte-order mark), whose every value is
+  // UTF-8 or refused.
+  explicit VCardReader(ByteSource source, std::size_t firstLine = 1, bool utf8Only = false);
 
   enum class Result {
     Card,     // `card` holds the next card
@@ -107,6 +112,7 @@ class VCardReader {
   // The next unfolded line and, `parsed` when it has a ':', its property.
   bool NextProperty(Line& line, VProperty& prop, bool& parsed);
   ByteSource source_;
+  bool utf8Only_;
   std::string buffer_;
   std::size_t pos_ = 0;
   bool atEnd_ = false;

@@ -9,14 +9,14 @@
 #include "contacts/byte_scan.h"
 #include "exchange/ascii_case.h"
 #include "exchange/cp1252.h"
+#include "exchange/input_limits.h"
 #include "exchange/vcard.h"
 
 namespace tolvane {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-constexpr std::size_t kMaxProperty = std::size_t{16} << 20;  // one logical line
-constexpr std::size_t kMaxCard = std::size_t{64} << 20;      // all the properties of a card
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -26,7 +26,8 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Text that is not UTF-8 is taken as Windows-1252.
+// The names and parameters of a property, never stored as they are: text that is not UTF-8
+// is taken as Windows-1252.
 void MakeUtf8(std::string& text) {
   if (!IsUtf8(text)) text = Cp1252ToUtf8(text);
 }
@@ -146,25 +147,28 @@ bool IcuToUtf8(const std::string& bytes, const std::string& charset, std::string
   return U_SUCCESS(status) && IsUtf8(out);
 }
 
-// `bytes`, of the character set `charset`, made UTF-8 in place.
-void ToUtf8(std::string& bytes, std::string_view charset) {
+// `bytes`, of the character set `charset`, made UTF-8 in place; false when they are not text of
+// it. UTF-8 declared is UTF-8 or refused, and so is every value in a card of `utf8Only`; with
+// no character set, or one unknown, see UndeclaredToUtf8.
+bool ToUtf8(std::string& bytes, std::string_view charset, bool utf8Only) {
   const std::string name = Upper(Trim(charset));
+  if (name == "UTF-8" || name == "UTF8") return IsUtf8(bytes);
   if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "ISO_8859-1" || name == "LATIN1" ||
       name == "LATIN-1") {
     bytes = Latin1ToUtf8(bytes);
-    return;
+    return true;
   }
   if (name == "WINDOWS-1252" || name == "CP1252") {
     bytes = Cp1252ToUtf8(bytes);
-    return;
+    return true;
   }
   std::string converted;
-  if (!name.empty() && name != "UTF-8" && name != "UTF8" && name != "US-ASCII" &&
-      bytes.size() < kMaxProperty && IcuToUtf8(bytes, name, converted)) {
+  if (!name.empty() && name != "US-ASCII" && bytes.size() < kMaxVCardProperty &&
+      IcuToUtf8(bytes, name, converted)) {
     bytes = std::move(converted);
-    return;
+    return true;
   }
-  MakeUtf8(bytes);
+  return UndeclaredToUtf8(bytes, utf8Only);
 }
 
 // A decoded line break is a text's line break: written as the escape the value keeps.
@@ -183,28 +187,30 @@ std::string EscapeLineBreaks(std::string_view text) {
 }
 
 // The value as UTF-8 text (or raw base64); CHARSET and a transfer ENCODING, said of bytes
-// that are no longer there, are left out.
-void Decode(VProperty& prop) {
-  if (prop.IsBinary()) {
-    std::erase_if(prop.value, IsBlank);
-  } else {
-    if (HasEncoding(prop, "QUOTED-PRINTABLE")) prop.value = DecodeQuotedPrintable(prop.value);
-    ToUtf8(prop.value, prop.Param("CHARSET"));
-    // Most values have no line break to escape.
-    if (FindEither(prop.value, '\r', '\n') != std::string::npos)
-      prop.value = EscapeLineBreaks(prop.value);
-    std::erase_if(prop.params, [](const VParam& p) {
-      return p.name == "CHARSET" ||
-             (p.name == "ENCODING" && (SameNoCase(p.value, "QUOTED-PRINTABLE") ||
-                                       SameNoCase(p.value, "8BIT") || SameNoCase(p.value, "7BIT")));
-    });
-  }
+// that are no longer there, are left out. False when the value is not text of its character
+// set (see ToUtf8).
+bool Decode(VProperty& prop, bool utf8Only) {
   MakeUtf8(prop.group);
   MakeUtf8(prop.name);
   for (VParam& param : prop.params) {
     MakeUtf8(param.name);
     MakeUtf8(param.value);
   }
+  if (prop.IsBinary()) {
+    std::erase_if(prop.value, IsBlank);
+    return true;
+  }
+  if (HasEncoding(prop, "QUOTED-PRINTABLE")) prop.value = DecodeQuotedPrintable(prop.value);
+  if (!ToUtf8(prop.value, prop.Param("CHARSET"), utf8Only)) return false;
+  // Most values have no line break to escape.
+  if (FindEither(prop.value, '\r', '\n') != std::string::npos)
+    prop.value = EscapeLineBreaks(prop.value);
+  std::erase_if(prop.params, [](const VParam& p) {
+    return p.name == "CHARSET" ||
+           (p.name == "ENCODING" && (SameNoCase(p.value, "QUOTED-PRINTABLE") ||
+                                     SameNoCase(p.value, "8BIT") || SameNoCase(p.value, "7BIT")));
+  });
+  return true;
 }
 
 std::size_t Size(const VProperty& prop) {
@@ -215,8 +221,8 @@ std::size_t Size(const VProperty& prop) {
 
 }  // namespace
 
-VCardReader::VCardReader(ByteSource source, std::size_t firstLine)
-    : source_(std::move(source)), lineNumber_(firstLine - 1) {}
+VCardReader::VCardReader(ByteSource source, std::size_t firstLine, bool utf8Only)
+    : source_(std::move(source)), utf8Only_(utf8Only), lineNumber_(firstLine - 1) {}
 
 void VCardReader::Fill() {
   buffer_.erase(0, pos_);
@@ -236,7 +242,7 @@ bool VCardReader::ReadLine(Line& line) {
   line.tooLong = false;
   bool any = false;
   const auto take = [&](std::size_t end) {
-    const std::size_t room = kMaxProperty - line.text.size();
+    const std::size_t room = kMaxVCardProperty - line.text.size();
     const std::size_t n = end - pos_;
     line.text.append(buffer_, pos_, std::min(n, room));
     if (n > room) line.tooLong = true;
@@ -264,7 +270,8 @@ bool VCardReader::ReadLine(Line& line) {
     break;
   }
   line.number = ++lineNumber_;
-  if (line.number == 1 && line.text.starts_with("\xEF\xBB\xBF")) line.text.erase(0, 3);
+  // A byte-order mark begins the file, or, in files joined one after the other, a line.
+  if (line.text.starts_with(kBom)) line.text.erase(0, kBom.size());
   return true;
 }
 
@@ -305,7 +312,7 @@ bool VCardReader::NextLogical(Line& line, VProperty& prop, std::size_t& valueAt)
     } else {
       break;
     }
-    if (pending_.tooLong || line.text.size() + next.size() - skip > kMaxProperty) line.tooLong = true;
+    if (pending_.tooLong || line.text.size() + next.size() - skip > kMaxVCardProperty) line.tooLong = true;
     else if (!line.tooLong) line.text.append(next, skip);
     pendingValid_ = false;
   }
@@ -357,17 +364,21 @@ VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
     if (!problem.empty()) continue;
     if (line.tooLong) {
       if (prop.IsBinary()) continue;  // a picture too large to keep is dropped
-      problem = "line " + std::to_string(line.number) + " holds a property over 16 MiB";
+      problem = "line " + std::to_string(line.number) + " holds a property over " + MiBText(kMaxVCardProperty);
       continue;
     }
-    Decode(prop);
+    // vCard 4.0 is UTF-8 throughout; older versions may be in the writer's character set.
+    if (!Decode(prop, utf8Only_ || card.version.starts_with('4'))) {
+      problem = "line " + std::to_string(line.number) + ": " + prop.name + " holds bytes that are not UTF-8";
+      continue;
+    }
     if (prop.name == "VERSION") {
       if (card.version.empty()) card.version = Trim(prop.value);
       continue;
     }
     size += Size(prop);
-    if (size > kMaxCard) {
-      problem = "the card is over 64 MiB at line " + std::to_string(line.number);
+    if (size > kMaxVCard) {
+      problem = "the card is over " + MiBText(kMaxVCard) + " at line " + std::to_string(line.number);
       continue;
     }
     card.properties.push_back(std::move(prop));

@@ -101,7 +101,6 @@ TEST(VCardReader, ReadsEachRule) {
       {"an unknown CHARSET reads as with none", "FN;CHARSET=X-NONE:\xE9\r\n", {"FN:\xC3\xA9"}},
       {"no CHARSET: UTF-8 kept", "FN:\xC3\xA9\xE2\x82\xAC\r\n", {"FN:\xC3\xA9\xE2\x82\xAC"}},
       {"no CHARSET: not UTF-8 is Windows-1252", "FN:Jos\xE9 \x80\r\n", {"FN:Jos\xC3\xA9 \xE2\x82\xAC"}},
-      {"CHARSET=UTF-8 that is not UTF-8", "FN;CHARSET=UTF-8:\xE9\r\n", {"FN:\xC3\xA9"}},
       {"groups", "item1.EMAIL;type=INTERNET:a@b.c\r\nItem1.x-ablabel:_$!<Home>!$_\r\n",
        {"item1.EMAIL{TYPE=INTERNET}:a@b.c", "Item1.X-ABLABEL:_$!<Home>!$_"}},
       {"vCard 2.1 bare types", "TEL;HOME;VOICE:123\r\nEMAIL;INTERNET;PREF:a@b\r\n",

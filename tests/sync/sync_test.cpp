@@ -621,6 +621,17 @@ TEST(EmptiedSide, IsWhenEveryContactOfTheLastSyncIsGoneFromOneSideAndTheOtherSti
                                            << " " << c.left.cardsThere;
 }
 
+// The side that a sync refused to empty, and what it said; a failure when it ran.
+std::pair<WouldEmpty::Side, std::string> RefusedSync(Device& a, FakeServer& server) {
+  try {
+    a.Sync(server);
+  } catch (const WouldEmpty& e) {
+    return {e.side(), e.what()};
+  }
+  ADD_FAILURE() << "the sync emptied a side";
+  return {};
+}
+
 // What info.dat can hold after it was emptied by another program: nothing, a file removed, or
 // only a contact added since.
 class EmptiedHere : public ::testing::TestWithParam<int> {};
@@ -637,13 +648,9 @@ TEST_P(EmptiedHere, ChangesNothingOnEitherSideUntilForced) {
   const bool existed = a.dir.Exists("info.dat");
   const std::string dat = existed ? a.dir.Read("info.dat") : "", syn = a.dir.Read("info.syn");
   const auto cards = server.cards;
-  try {
-    a.Sync(server);
-    ADD_FAILURE() << "the sync emptied the server";
-  } catch (const WouldEmpty& e) {
-    EXPECT_EQ(e.side(), WouldEmpty::Side::Here);
-    EXPECT_THAT(e.what(), HasSubstr("every contact of the last sync (3) is gone from info.dat"));
-  }
+  const auto [side, text] = RefusedSync(a, server);
+  EXPECT_EQ(side, WouldEmpty::Side::Here);
+  EXPECT_THAT(text, HasSubstr("every contact of the last sync (3) is gone from info.dat"));
   EXPECT_EQ(server.Count("DELETE") + server.Count("PUT"), 3u);  // the first sync's PUTs alone
   EXPECT_EQ(server.cards.size(), cards.size());
   EXPECT_EQ(a.dir.Exists("info.dat"), existed);
@@ -674,13 +681,9 @@ TEST(Sync, ABookEmptiedOnTheServerEmptiesNoFileUntilForced) {
   const std::string dat = a.dir.Read("info.dat"), syn = a.dir.Read("info.syn");
   for (const bool offered : {true, false}) {  // by sync-collection, and by a listing
     server.offersSyncCollection = offered;
-    try {
-      a.Sync(server);
-      ADD_FAILURE() << "the sync emptied info.dat";
-    } catch (const WouldEmpty& e) {
-      EXPECT_EQ(e.side(), WouldEmpty::Side::There);
-      EXPECT_THAT(e.what(), HasSubstr("every card of the last sync (2) is gone from the address book"));
-    }
+    const auto [side, text] = RefusedSync(a, server);
+    EXPECT_EQ(side, WouldEmpty::Side::There);
+    EXPECT_THAT(text, HasSubstr("every card of the last sync (2) is gone from the address book"));
     EXPECT_EQ(a.dir.Read("info.dat"), dat);
     EXPECT_EQ(a.dir.Read("info.syn"), syn);
     EXPECT_EQ(server.cards.size(), 1u);
