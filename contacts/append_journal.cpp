@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include "contacts/folder.h"
 
@@ -16,9 +17,16 @@ namespace {
 constexpr char kEndOfFileMark = '\x1A';
 constexpr std::int64_t kAppendSearch = 128;       // where an end-of-file mark is cut off
 constexpr std::int64_t kBeforeWindow = 64 * 1024;  // checked before the cut
-constexpr std::int64_t kLargestNote = 64 * 1024;
-constexpr std::size_t kHeadBytes = 64;  // the first new bytes, kept in the note
-constexpr std::string_view kNoteHeader = "Tolvane append note 1\n";
+constexpr std::int64_t kBlock = 4096;  // the new bytes are hashed in blocks ending at its multiples
+constexpr std::int64_t kLargestNote = 64 * 1024 * 1024;  // the hashes of an append of 16 GiB
+constexpr std::size_t kHashDigits = 16;
+// The first new bytes, kept whole in the note: as many as the old bytes after the cut can be.
+constexpr std::size_t kHeadBytes = kAppendSearch;
+constexpr std::string_view kNoteHeader = "Tolvane append note 2\n";
+// The previous version's note: the first 64 new bytes and no hashes, so that only an append
+// cut short within those bytes can be told from bytes another program wrote after it.
+constexpr std::string_view kOlderNoteHeader = "Tolvane append note 1\n";
+constexpr std::size_t kOlderHeadBytes = 64;
 
 // FNV-1a, 64 bits: tells whether bytes are the ones that were there.
 std::uint64_t Checksum(std::string_view bytes) {
@@ -30,6 +38,32 @@ std::uint64_t Checksum(std::string_view bytes) {
   return h;
 }
 
+// SplitMix64's finaliser: a bijection of 64 bits in which every bit moves every other.
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+// The hash of a block of new bytes, eight at a time: each step is a bijection of the state for
+// a given word and of the word for a given state, so one changed word always changes it. It
+// covers every byte an import appends, so it must cost far less than writing them.
+std::uint64_t BlockHash(std::string_view bytes) {
+  std::uint64_t h = Mix(0x9e3779b97f4a7c15ULL ^ bytes.size());
+  std::size_t i = 0;
+  const auto word = [&](std::size_t at, std::size_t n) {
+    std::uint64_t w = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      w |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
+    return w;
+  };
+  for (; i + 8 <= bytes.size(); i += 8) h = Mix(h ^ word(i, 8));
+  if (i < bytes.size()) h = Mix(h ^ word(i, bytes.size() - i));
+  return h;
+}
+
 std::string Hex(std::uint64_t v) {
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
@@ -37,24 +71,41 @@ std::string Hex(std::uint64_t v) {
 }
 
 struct Note {
+  bool older = false;  // the previous version's note: no hashes
   std::uint64_t device = 0, inode = 0;
   std::int64_t oldSize = 0, cut = 0, newEnd = 0;
   std::uint64_t beforeSum = 0;
+  std::int64_t block = kBlock;
   std::string oldTail;
-  std::string head;  // the first new bytes: up to kHeadBytes of them
+  std::string head;  // the first new bytes: at least as many as the old bytes, unless fewer
+  std::vector<std::uint64_t> hashes;  // of the new bytes, block by block
 };
 
-std::size_t HeadLength(std::int64_t cut, std::int64_t newEnd) {
-  return static_cast<std::size_t>(std::min<std::int64_t>(newEnd - cut, kHeadBytes));
+std::size_t HeadLength(std::int64_t cut, std::int64_t newEnd, std::size_t most) {
+  return static_cast<std::size_t>(std::min<std::int64_t>(newEnd - cut, static_cast<std::int64_t>(most)));
+}
+
+// The blocks end at each multiple of `block` after the cut and before the end, and at the end.
+std::int64_t BlockCount(std::int64_t cut, std::int64_t newEnd, std::int64_t block) {
+  return (newEnd + block - 1) / block - cut / block;
+}
+std::int64_t BlockEnd(std::int64_t cut, std::int64_t newEnd, std::int64_t block, std::size_t i) {
+  return std::min(newEnd, (cut / block + 1 + static_cast<std::int64_t>(i)) * block);
+}
+std::int64_t BlockStart(std::int64_t cut, std::int64_t newEnd, std::int64_t block, std::size_t i) {
+  return i == 0 ? cut : BlockEnd(cut, newEnd, block, i - 1);
 }
 
 std::string Encode(const Note& n) {
   std::string text(kNoteHeader);
   text += std::to_string(n.device) + " " + std::to_string(n.inode) + " " +
           std::to_string(n.oldSize) + " " + std::to_string(n.cut) + " " +
-          std::to_string(n.newEnd) + " " + Hex(n.beforeSum) + "\n";
+          std::to_string(n.newEnd) + " " + Hex(n.beforeSum) + " " + std::to_string(n.block) + "\n";
   text += n.oldTail;
   text += n.head;
+  text += '\n';
+  text.reserve(text.size() + n.hashes.size() * kHashDigits + 32);
+  for (const std::uint64_t h : n.hashes) text += Hex(h);
   text += '\n';
   const std::uint64_t sum = Checksum(text);  // of every byte before its own line
   return text + "sum " + Hex(sum) + "\n";
@@ -70,40 +121,49 @@ bool Take(std::string_view& s, T& value, char separator, int base = 10) {
   return true;
 }
 
-// A note as Encode writes it and nothing else; the numbers must make sense together.
+// A note as Encode, or the previous version, writes it and nothing else; the numbers must make
+// sense together.
 bool Decode(std::string_view text, Note& n) {
-  constexpr std::size_t kSumLine = 4 + 16 + 1;  // "sum " and 16 digits and LF
-  if (!text.starts_with(kNoteHeader) || text.size() < kNoteHeader.size() + kSumLine + 1) return false;
+  constexpr std::size_t kSumLine = 4 + kHashDigits + 1;  // "sum " and 16 digits and LF
+  n.older = text.starts_with(kOlderNoteHeader);
+  const std::string_view header = n.older ? kOlderNoteHeader : kNoteHeader;
+  if (!text.starts_with(header) || text.size() < header.size() + kSumLine + 1) return false;
   const std::string_view body = text.substr(0, text.size() - kSumLine);
   std::string_view sumLine = text.substr(body.size());
   std::uint64_t sum = 0;
   if (!sumLine.starts_with("sum ")) return false;
   sumLine.remove_prefix(4);
   if (!Take(sumLine, sum, '\n', 16) || !sumLine.empty() || sum != Checksum(body)) return false;
-  std::string_view s = body.substr(kNoteHeader.size());
+  std::string_view s = body.substr(header.size());
   if (!Take(s, n.device, ' ') || !Take(s, n.inode, ' ') || !Take(s, n.oldSize, ' ') ||
-      !Take(s, n.cut, ' ') || !Take(s, n.newEnd, ' ') || !Take(s, n.beforeSum, '\n', 16))
+      !Take(s, n.cut, ' ') || !Take(s, n.newEnd, ' ') ||
+      !Take(s, n.beforeSum, n.older ? '\n' : ' ', 16) || (!n.older && !Take(s, n.block, '\n')))
     return false;
-  if (n.cut < 0 || n.oldSize < n.cut || n.oldSize - n.cut > kAppendSearch || n.newEnd <= n.cut)
+  if (n.cut < 0 || n.oldSize < n.cut || n.oldSize - n.cut > kAppendSearch || n.newEnd <= n.cut ||
+      n.block < 64 || n.block > (1 << 24))
     return false;
   const auto tail = static_cast<std::size_t>(n.oldSize - n.cut);
-  const std::size_t head = HeadLength(n.cut, n.newEnd);
-  if (s.size() != tail + head + 1 || s.back() != '\n') return false;
+  const std::size_t head =
+      HeadLength(n.cut, n.newEnd, n.older ? kOlderHeadBytes : kHeadBytes);
+  if (s.size() < tail + head + 1 || s[tail + head] != '\n') return false;
   n.oldTail.assign(s.substr(0, tail));
   n.head.assign(s.substr(tail, head));
+  s.remove_prefix(tail + head + 1);
+  if (n.older) {
+    if (!s.empty()) return false;
+  } else {
+    const std::int64_t count = BlockCount(n.cut, n.newEnd, n.block);
+    if (static_cast<std::int64_t>(s.size()) != count * static_cast<std::int64_t>(kHashDigits) + 1 ||
+        s.back() != '\n')
+      return false;
+    n.hashes.resize(static_cast<std::size_t>(count));
+    for (std::uint64_t& h : n.hashes) {
+      const auto [end, ec] = std::from_chars(s.data(), s.data() + kHashDigits, h, 16);
+      if (ec != std::errc() || end != s.data() + kHashDigits) return false;
+      s.remove_prefix(kHashDigits);
+    }
+  }
   return n.oldTail.empty() || n.oldTail[0] == kEndOfFileMark;
-}
-
-// Whether the bytes from the cut on, `found`, are what an append of `head` over `oldTail`
-// leaves when it is stopped: some first bytes of the head, then old bytes not yet written over.
-bool HeadFits(std::string_view found, std::string_view head, std::string_view oldTail) {
-  std::size_t written = 0;
-  while (written < found.size() && written < head.size() && found[written] == head[written])
-    ++written;
-  if (written == head.size()) return true;  // what follows the head is not known
-  const std::string_view rest = found.substr(written);
-  return rest.empty() || (written + rest.size() <= oldTail.size() &&
-                          rest == oldTail.substr(written, rest.size()));
 }
 
 int ReadAt(int fd, std::int64_t at, std::string& bytes) {
@@ -122,6 +182,57 @@ int SumBefore(int fd, std::int64_t cut, std::uint64_t* sum) {
   return 0;
 }
 
+// How many of the file's bytes from the cut on, of which there are `length`, are proven a
+// prefix of the append's own bytes: by the first new bytes, which the note holds whole, and
+// then by whole blocks whose hashes match. A block that the file holds only a part of proves
+// nothing: its part may as well be another program's bytes.
+std::int64_t ProvenLength(int fd, const Note& note, std::int64_t length) {
+  std::string found(std::min(note.head.size(), static_cast<std::size_t>(length)), '\0');
+  if (ReadAt(fd, note.cut, found) < 0) return 0;
+  std::int64_t proven = 0;
+  while (proven < static_cast<std::int64_t>(found.size()) && found[proven] == note.head[proven])
+    ++proven;
+  if (proven < static_cast<std::int64_t>(found.size())) return proven;  // unlike its own bytes
+  std::string block;
+  for (std::size_t i = 0; i < note.hashes.size(); ++i) {
+    const std::int64_t from = BlockStart(note.cut, note.newEnd, note.block, i);
+    const std::int64_t to = BlockEnd(note.cut, note.newEnd, note.block, i);
+    if (to - note.cut > length) break;
+    block.resize(static_cast<std::size_t>(to - from));
+    if (ReadAt(fd, from, block) < 0 || BlockHash(block) != note.hashes[i]) break;
+    proven = std::max(proven, to - note.cut);
+  }
+  return proven;
+}
+
+// Whether the file's bytes from the cut on are all the append's own as a kill leaves them:
+// new bytes written over a part of the old ones, with the rest of the old ones after them;
+// or new bytes only, every one proven (ProvenLength).
+bool OnlyOwnBytes(int fd, const Note& note, std::int64_t length) {
+  const auto tail = static_cast<std::int64_t>(note.oldTail.size());
+  if (length == tail) {
+    std::string found(static_cast<std::size_t>(length), '\0');
+    if (ReadAt(fd, note.cut, found) < 0) return false;
+    std::size_t written = 0;
+    while (written < found.size() && written < note.head.size() && found[written] == note.head[written])
+      ++written;
+    if (std::string_view(found).substr(written) == std::string_view(note.oldTail).substr(written))
+      return true;
+  }
+  // Past the old bytes, or an append shorter than them that cut them off.
+  if (length > note.newEnd - note.cut || (length < tail && length != note.newEnd - note.cut))
+    return false;
+  return ProvenLength(fd, note, length) == length;
+}
+
+// Whether the note names the file open at `fd` and the bytes before its cut are the ones that
+// were there.
+bool ForThisFile(int fd, const FileInfo& info, const Note& note) {
+  std::uint64_t sum = 0;
+  return info.device == note.device && info.inode == note.inode && info.size >= note.cut &&
+         SumBefore(fd, note.cut, &sum) == 0 && sum == note.beforeSum;
+}
+
 // Puts the old bytes back from the cut on and the old length, and flushes: 0 or -errno.
 int PutBack(int fd, std::int64_t cut, std::string_view oldTail, std::int64_t oldSize) {
   if (const auto r = Fs().Seek(fd, cut, SEEK_SET); r < 0) return static_cast<int>(r);
@@ -135,22 +246,12 @@ int RemoveJournal(const std::string& journal) {
   return SyncDirectory(DirectoryOf(journal));
 }
 
-// Whether the note fits the file at `dataPath` as it is now.
+// Whether the note fits the file at `dataPath` as it is now: it may be applied.
 bool Fits(const Note& note, const std::string& dataPath) {
   FileInfo info;
   const int fd = OpenPlainFile(dataPath, O_RDONLY, 0, &info);
   if (fd < 0) return false;
-  std::uint64_t sum = 0;
-  bool fits = info.device == note.device &&
-              info.inode == note.inode && info.size >= note.cut &&
-              info.size <= std::max(note.newEnd, note.oldSize) &&
-              SumBefore(fd, note.cut, &sum) == 0 && sum == note.beforeSum;
-  if (fits) {
-    std::string found(std::min<std::size_t>(static_cast<std::size_t>(info.size - note.cut),
-                                            std::max(note.head.size(), note.oldTail.size())),
-                      '\0');
-    fits = ReadAt(fd, note.cut, found) == 0 && HeadFits(found, note.head, note.oldTail);
-  }
+  const bool fits = ForThisFile(fd, info, note) && OnlyOwnBytes(fd, note, info.size - note.cut);
   Fs().Close(fd);
   return fits;
 }
@@ -197,6 +298,22 @@ int RecoverAppend(const std::string& dataPath, JournalFinding* finding) {
   return SyncDirectory(DirectoryOf(journal));
 }
 
+int InspectSetAsideNote(const std::string& dataPath, SetAsideAppend* found) {
+  *found = {};
+  Note note;
+  if (!ReadNote(StaleJournalPathOf(dataPath), note)) return 0;
+  FileInfo info;
+  const int fd = OpenPlainFile(dataPath, O_RDONLY, 0, &info);
+  if (fd < 0) return fd;
+  if (ForThisFile(fd, info, note)) {
+    found->forThisFile = true;
+    found->cut = note.cut;
+    found->newEnd = note.newEnd;
+    found->provenEnd = note.cut + ProvenLength(fd, note, info.size - note.cut);
+  }
+  return Fs().Close(fd);
+}
+
 int JournaledAppend::Open(const std::string& path) {
   Abandon();
   path_ = path;
@@ -238,9 +355,16 @@ int JournaledAppend::Open(const std::string& path) {
   return 0;
 }
 
-int JournaledAppend::WriteNote(std::int64_t newEnd, std::string_view head) {
-  const Note note{info_.device, info_.inode, oldSize_, cut_, newEnd, beforeSum_, oldTail_,
-                  std::string(head.substr(0, HeadLength(cut_, newEnd)))};
+int JournaledAppend::WriteNote(std::int64_t newEnd, std::string_view bytes) {
+  Note note{false, info_.device, info_.inode, oldSize_, cut_, newEnd, beforeSum_, kBlock, oldTail_,
+            std::string(bytes.substr(0, HeadLength(cut_, newEnd, kHeadBytes))), {}};
+  note.hashes.resize(static_cast<std::size_t>(BlockCount(cut_, newEnd, kBlock)));
+  for (std::size_t i = 0; i < note.hashes.size(); ++i) {
+    const std::int64_t from = BlockStart(cut_, newEnd, kBlock, i);
+    const std::int64_t to = BlockEnd(cut_, newEnd, kBlock, i);
+    note.hashes[i] = BlockHash(bytes.substr(static_cast<std::size_t>(from - cut_),
+                                            static_cast<std::size_t>(to - from)));
+  }
   const std::string text = Encode(note);
   const std::string journal = JournalPathOf(path_);
   // Never over anything of that name, and never through a link planted there.

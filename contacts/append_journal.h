@@ -6,19 +6,26 @@
 // new with O_EXCL and flushed to disk with its folder).
 // It records which file it is for (device and inode), the file's old length, the cut where the
 // new bytes begin (before an end-of-file mark in the last 128 bytes, or the end), the length the
-// append reaches, the old bytes from the cut on, the first 64 new bytes, a checksum of up to
-// 64 KiB before the cut, and a checksum of the note itself. The note is removed once the new bytes are on disk; only then
-// has the append happened.
+// append reaches, the old bytes from the cut on, the first 128 new bytes, a 64-bit hash of the
+// new bytes of each block that ends at a multiple of 4 KiB of the file (and of the last,
+// which ends with the append), a checksum of up to 64 KiB before the cut, and a checksum of
+// the note itself. The note is removed once the new bytes are on disk; only then has the
+// append happened. A kill stops a write at the end of a page of the file's cache, a multiple
+// of 4 KiB, so what it leaves is a whole number of blocks, or falls within the first bytes.
 //
 // A note found later is applied only when it is hot and fits: the caller holds the exclusive
 // lock (so the writer that made it is gone), the note is whole, it names this very file, the
-// file's length lies between the cut and the end the append would reach, the bytes before the
-// cut are the ones that were there, the bytes after it are new bytes of the append followed by
-// old bytes not yet written over, and the old bytes it would put back begin with the
-// end-of-file mark (the only reason for a cut), so nothing it restores can be read as a
-// record. Applying it puts the old bytes back and the old length. An empty note is one whose
-// writer ended before writing it, so the file was not touched: it is removed. Any other note
-// is set aside as info.dat.undo.stale and changes nothing.
+// bytes before the cut are the ones that were there, the old bytes it would put back begin
+// with the end-of-file mark (the only reason for a cut), so nothing it restores can be read as
+// a record, and every byte after the cut is proven the append's own: new bytes over a part of
+// the old ones with the rest of those after them, or a prefix of the new bytes that the first
+// bytes or the hashes of whole blocks prove. Bytes that cannot be proven (a block the file
+// holds only a part of, bytes past the append's end) may be another program's, appended under
+// the lock after the kill, and are never removed. Applying the note puts the old bytes back
+// and the old length. An empty note is one whose writer ended before writing it, so the file
+// was not touched: it is removed. Any other note is set aside as info.dat.undo.stale and
+// changes nothing. A note of the previous version, which holds the first 64 new bytes and no
+// hashes, is applied only when nothing follows those bytes.
 
 #include <cstdint>
 #include <string>
@@ -38,6 +45,16 @@ enum class JournalFinding {
 // exclusive lock may call it. 0, or -errno when the note could be neither applied nor set
 // aside (then it is still there and the file is as it was).
 int RecoverAppend(const std::string& dataPath, JournalFinding* finding);
+
+// What a note set aside (info.dat.undo.stale) tells of the file beside it, for a report.
+struct SetAsideAppend {
+  // The note is one of ours for this very file, and the bytes before its cut are as they were.
+  bool forThisFile = false;
+  std::int64_t cut = 0, newEnd = 0;  // where the append began, and where it would have ended
+  std::int64_t provenEnd = 0;  // the bytes from the cut to here are proven the append's own
+};
+// Reads the note set aside beside `dataPath`, if there is one: 0 or -errno.
+int InspectSetAsideNote(const std::string& dataPath, SetAsideAppend* found);
 
 class JournaledAppend {
  public:
@@ -62,7 +79,7 @@ class JournaledAppend {
   void Abandon();
 
  private:
-  int WriteNote(std::int64_t newEnd, std::string_view head);
+  int WriteNote(std::int64_t newEnd, std::string_view bytes);
   int RemoveNote();
   void RollBack(int fd);
 

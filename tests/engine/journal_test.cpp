@@ -478,3 +478,106 @@ TEST(NoteFoundByACommand, ALinkPlantedAsTheNoteIsNeverFollowed) {
 
 }  // namespace
 }  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// An import's append of many records, long enough for several blocks of the note's hashes.
+std::string ManyRecords(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    out += RecordBytes(Record{RecordKind::Site, {"Site " + std::to_string(i), "s/" + std::to_string(i)},
+                              "notes of site " + std::to_string(i)});
+  return out;
+}
+const std::string kImported = ManyRecords(400);
+// What another program appends under the lock after the kill, as the README allows.
+const std::string kTheirs = RecordBytes(Record{RecordKind::Site, {"Theirs", "t/index"}, "their notes"});
+
+// Where an append at the end of kThree reaches the next multiple of 4 KiB of the file: the
+// ends of the blocks whose hashes the note holds.
+std::size_t ToBlockEnd(int blocks) {
+  return static_cast<std::size_t>(blocks) * 4096 - kThree.size();
+}
+
+struct ForeignCase {
+  const char* name;
+  std::size_t keep;   // how many of the append's bytes reach the file before the kill
+  bool theirs;        // another program appends a record after the kill
+  bool rolledBack;    // else the note is set aside and every byte kept
+  bool olderNote = false;  // the note as the previous version wrote it
+};
+
+// A kill after `keep` bytes of kImported appended to info.dat in `dir`.
+void KillAnImport(const TempDir& dir, std::size_t keep) {
+  DiesMidAppend dying(keep);
+  ScopedFileSystem scoped(&dying);
+  JournaledAppend append;
+  ASSERT_EQ(append.Open(dir / "info.dat"), 0);
+  EXPECT_THROW(append.Commit(kImported), Killed);
+}
+
+// The previous version's note for an append of kImported after kThree, the file holding
+// `keep` of its bytes: the first 64 new bytes and no hashes.
+void LeaveOlderNote(const TempDir& dir, std::size_t keep) {
+  dir.Write("info.dat", kThree + kImported.substr(0, keep));
+  NoteFields n = NoteFor(dir, static_cast<long long>(kThree.size()));
+  n.newEnd = n.cut + static_cast<long long>(kImported.size());
+  n.head = kImported.substr(0, 64);
+  dir.Write("info.dat.undo", NoteBytes(n));
+}
+
+class ForeignBytes : public ::testing::TestWithParam<ForeignCase> {};
+
+// The note takes out only bytes it proves its own: whole blocks by their hashes, or the first
+// new bytes it holds. A part of a block, or a byte past the append, may be another program's.
+TEST_P(ForeignBytes, ANoteRemovesOnlyBytesItProvesItsOwn) {
+  const ForeignCase& c = GetParam();
+  TempDir dir;
+  dir.Write("info.dat", kThree);
+  if (c.olderNote) {
+    LeaveOlderNote(dir, c.keep);
+  } else {
+    KillAnImport(dir, c.keep);
+  }
+  ASSERT_TRUE(dir.Exists("info.dat.undo"));
+  ASSERT_EQ(dir.Read("info.dat"), kThree + kImported.substr(0, c.keep));
+  if (c.theirs) std::ofstream(dir / "info.dat", std::ios::binary | std::ios::app) << kTheirs;
+  const std::string left = dir.Read("info.dat");
+
+  const Start start = StartIn(dir);
+  EXPECT_EQ(dir.Read("info.dat"), c.rolledBack ? kThree : left);
+  EXPECT_FALSE(dir.Exists("info.dat.undo"));
+  EXPECT_EQ(dir.Exists("info.dat.undo.stale"), !c.rolledBack);
+  ASSERT_EQ(start.notices.size(), c.rolledBack ? 0u : 1u);
+  if (!c.rolledBack) {
+    EXPECT_EQ(start.notices[0].kind, Notice::Kind::JournalSetAside);
+  }
+  EXPECT_TRUE(StartIn(dir).notices.empty());  // told once
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ForeignBytes,
+    ::testing::Values(
+        // The append's own bytes alone: rolled back wherever a kill stops a write.
+        ForeignCase{"KilledBeforeItsFirstByte", 0, false, true},
+        ForeignCase{"KilledWithinItsFirstBytes", 30, false, true},
+        ForeignCase{"KilledAtTheFirstBlockEnd", ToBlockEnd(1), false, true},
+        ForeignCase{"KilledAtTheThirdBlockEnd", ToBlockEnd(3), false, true},
+        ForeignCase{"KilledAfterItsLastByte", kImported.size(), false, true},
+        // Bytes that cannot be proven the append's own: a part of a block.
+        ForeignCase{"KilledWithinABlock", ToBlockEnd(2) + 100, false, false},
+        // Another program's record after the kill is kept, and so is all before it.
+        ForeignCase{"TheirsAfterItsFirstBytes", 30, true, false},
+        ForeignCase{"TheirsAfterWholeBlocks", ToBlockEnd(3), true, false},
+        ForeignCase{"TheirsAfterAPartOfABlock", ToBlockEnd(2) + 100, true, false},
+        ForeignCase{"TheirsAfterTheWholeAppend", kImported.size(), true, false},
+        ForeignCase{"TheirsAlone", 0, true, false},
+        // The previous version's note: applied only when nothing follows its first bytes.
+        ForeignCase{"OlderNoteWithinItsFirstBytes", 30, false, true, true},
+        ForeignCase{"OlderNoteWithTheirsAfterItsFirstBytes", 30, true, false, true},
+        ForeignCase{"OlderNoteBeyondItsFirstBytes", ToBlockEnd(1), false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tolvane
