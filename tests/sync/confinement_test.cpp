@@ -22,7 +22,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::FakeServer;
-using testing::TempDir;
 
 TEST(ShownUrl, LeavesOutTheLoginAndKeepsTheRest) {
   const struct {
@@ -128,7 +127,7 @@ std::string Card(const std::string& last) {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + last + ";;;;\r\nFN:" + last + "\r\nEND:VCARD\r\n";
 }
 
-SyncReport SyncOnce(TempDir& dir, SyncState& state, DavTransport& t) {
+SyncReport SyncOnce(testing::TempDir& dir, SyncState& state, DavTransport& t) {
   ContactFiles files(dir.path());
   return SyncFolder(files, state, t, {});
 }
@@ -139,7 +138,7 @@ TEST(Confinement, CardsOutsideTheBookAreNamedAndNeverTouched) {
                            "http://127.0.0.2:1/book/d.vcf"};
   for (const char* href : outside) rig.server.Store(href, Card("Outside"));
   rig.server.Store("/book/in.vcf", Card("Inside"));
-  TempDir dir;
+  testing::TempDir dir;
   SyncState state{FakeServer::kBook, {}, {}, {}, {}};
   SyncReport report = SyncOnce(dir, state, rig);
   ASSERT_EQ(report.received.size(), 1u);
@@ -166,7 +165,7 @@ TEST(Confinement, CardsOutsideTheBookAreNamedAndNeverTouched) {
 TEST(Confinement, ADeletionOutsideTheBookIsRefusedUnsent) {
   Rigged rig;
   rig.server.Store("/book/a.vcf", Card("A"));
-  TempDir dir;
+  testing::TempDir dir;
   SyncState state{FakeServer::kBook, {}, {}, {}, {}};
   SyncOnce(dir, state, rig);
   ASSERT_EQ(state.cards.size(), 1u);
@@ -189,7 +188,7 @@ TEST(Confinement, ARedirectToAnotherServerStopsTheSyncUnsent) {
     if (r.method != "PROPFIND") return std::nullopt;
     return Response{301, {{"location", "http://127.0.0.2:1/book/"}}, {}};
   };
-  TempDir dir;
+  testing::TempDir dir;
   dir.Write("info.dat", "");
   SyncState state{FakeServer::kBook, {}, {}, {}, {}};
   try {
@@ -224,7 +223,7 @@ Rigged HomeSetElsewhere(const std::string& home) {
 }
 
 TEST(Setup, AMoveToAnotherServerIsTakenOnlyWhenHttpsAndAccepted) {
-  TempDir dir;
+  testing::TempDir dir;
   ContactFiles files(dir.path());
   {
     Rigged rig = HomeSetElsewhere("http://127.0.0.2:1/home/");
