@@ -1,4 +1,5 @@
-// import [--dry-run] [--transliterate] [--allow-duplicates] FILE...: the report on stdout.
+// import [--dry-run] [--transliterate] [--allow-duplicates] FILE...: the report on stdout; exit
+// status 1 when contacts were refused and none was imported.
 #include "cli/commands.h"
 #include "cli/progress.h"
 #include "exchange/import.h"
@@ -16,7 +17,8 @@ int RunImport(Invocation& call) {
   const ImportReport report = ImportFiles(call.files, call.operands, options);
   call.out.Write(ImportDetails(report));
   call.out.Line(ImportSummary(report, options.dryRun));
-  return 0;
+  // Refused contacts and none imported: nothing that was asked for was done.
+  return report.imported == 0 && !report.refused.empty() ? 1 : 0;
 }
 
 }  // namespace tolvane

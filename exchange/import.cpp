@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <unordered_set>
@@ -17,8 +18,10 @@
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
 #include "exchange/input_file.h"
+#include "exchange/input_limits.h"
 #include "exchange/ordered_pipeline.h"
 #include "exchange/storable_text.h"
+#include "exchange/text_form.h"
 #include "exchange/vcard.h"
 #include "exchange/vcard_mapping.h"
 #include "index/load_index.h"
@@ -49,10 +52,10 @@ const char* NameOfField(const char* field) {
 }
 
 // vCard by the name's ending, or by a first line that begins a card; CSV otherwise.
-bool IsVCardFile(const std::string& path, InputFile& in) {
+bool IsVCardFile(const std::string& path, InputFile& in, TextForm form) {
   if (EndsNoCase(path, ".csv")) return false;
   if (EndsNoCase(path, ".vcf") || EndsNoCase(path, ".vcard")) return true;
-  std::string head = in.Peek(64);
+  std::string head = Utf8Of(in.Peek(kTextFormHead), form);
   if (head.starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
   head.erase(0, head.find_first_not_of(" \t\r\n"));
   return StartsNoCase(head, "begin:vcard");
@@ -113,6 +116,19 @@ std::optional<Record> Storable(const ForeignContact& contact, bool transliterate
     why = WhyUnstorable(problem->why);
     return std::nullopt;
   }
+  // A control character would be a byte of the file that no window shows and no search finds;
+  // NUL ends the text of the programs that read the file, and with it the records after it.
+  std::vector<const std::string*> texts;
+  for (const std::string& value : r.fields) texts.push_back(&value);
+  texts.push_back(&r.notes);
+  for (const std::string* text : texts) {
+    const std::size_t at = FindControl(*text);
+    if (at == std::string::npos) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>((*text)[at]));
+    why = std::string("it holds the control character ") + hex + ", which the contact file does not take";
+    return std::nullopt;
+  }
   return r;
 }
 
@@ -155,12 +171,15 @@ struct Harvest {
   std::string bytes;
   ImportReport report;
   std::size_t read = 0;
+  std::size_t damaged = 0;  // cards or rows that could not be read
 };
 
 void Take(const std::string& path, const ForeignContact& contact, const ImportOptions& options,
           Harvest& h) {
   ++h.read;
-  const std::string name = MakeLabel(contact.record);
+  std::string name = MakeLabel(contact.record);
+  // The report shows a control character as '?': it would act on the terminal that shows it.
+  std::replace_if(name.begin(), name.end(), [](char c) { return FindControl({&c, 1}) == 0; }, '?');
   for (const std::string& part : contact.leftOut)
     h.report.leftOut.push_back({path, contact.line, name, part});
   bool transliterated = false;
@@ -184,15 +203,16 @@ void Take(const std::string& path, const ForeignContact& contact, const ImportOp
 }
 
 void Damaged(const std::string& path, std::size_t line, const std::string& problem, Harvest& h) {
+  ++h.damaged;
   h.report.refused.push_back({path, line, "", problem.empty() ? "it cannot be read" : problem});
 }
 
 // Reads the cards of `source`, whose first line is line `firstLine` of the file; throws for a
 // failure to read.
 Harvest ReadCards(const std::string& path, ByteSource source, std::size_t firstLine,
-                  const ImportOptions& options, const InputFile& in) {
+                  const ImportOptions& options, const InputFile& in, bool utf8Only) {
   Harvest h;
-  VCardReader reader(std::move(source), firstLine);
+  VCardReader reader(std::move(source), firstLine, utf8Only);
   VCard card;
   std::string problem;
   for (;;) {
@@ -205,17 +225,26 @@ Harvest ReadCards(const std::string& path, ByteSource source, std::size_t firstL
   return h;
 }
 
-Harvest ReadCsv(const std::string& path, InputFile& in, const ImportOptions& options) {
+Harvest ReadCsv(const std::string& path, InputFile& in, TextForm form, const ImportOptions& options) {
   Harvest h;
-  CsvContactReader reader(in.Source());
+  CsvContactReader reader(Utf8Source(in.Source(), form), IsUnicode(form));
   ForeignContact contact;
   std::string problem;
   for (;;) {
     contact = {};
     const auto result = reader.Next(contact, problem);
     if (result == CsvContactReader::Result::End) break;
-    if (result == CsvContactReader::Result::Damaged) Damaged(path, contact.line, problem, h);
-    else Take(path, contact, options, h);
+    if (!reader.HeaderKnown()) {  // no row of it can be read: the file holds no contact
+      in.Check(reader.error());
+      return {};
+    }
+    if (result == CsvContactReader::Result::Damaged) {
+      // The report gives the line already.
+      const std::string at = "line " + std::to_string(contact.line) + ": ";
+      Damaged(path, contact.line, problem.starts_with(at) ? problem.substr(at.size()) : problem, h);
+    } else {
+      Take(path, contact, options, h);
+    }
   }
   in.Check(reader.error());
   return h;
@@ -244,7 +273,7 @@ std::size_t LinesIn(std::string_view text) {
 }
 
 // A vCard file in parts of about a megabyte, each cut before a card, read on the other cores.
-void ReadVCardFile(const std::string& path, InputFile& in, const ImportOptions& options,
+void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const ImportOptions& options,
                    const std::function<void(Harvest&)>& take) {
   struct Part {
     std::string text;
@@ -252,11 +281,11 @@ void ReadVCardFile(const std::string& path, InputFile& in, const ImportOptions& 
   };
   OrderedPipeline<Part, Harvest> pipeline(
       [&](Part& part) {
-        return ReadCards(path, MemorySource(part.text), part.firstLine, options, in);
+        return ReadCards(path, MemorySource(part.text), part.firstLine, options, in, IsUnicode(form));
       },
       take);
   constexpr std::size_t kPart = 1 << 20;
-  ByteSource source = in.Source();
+  ByteSource source = Utf8Source(in.Source(), form);
   std::string pending;
   std::size_t line = 1;
   for (bool end = false; !end;) {
@@ -268,7 +297,7 @@ void ReadVCardFile(const std::string& path, InputFile& in, const ImportOptions& 
     end = n == 0;
     // A card longer than the parts so far waits for more, up to the reader's own bound.
     std::size_t cut = end ? pending.size() : LastCardStart(pending);
-    if (cut == 0 && pending.size() > (std::size_t{80} << 20)) cut = pending.size();
+    if (cut == 0 && pending.size() > kMaxVCard + kMaxVCardProperty) cut = pending.size();
     if (cut == 0) continue;
     Part part{pending.substr(0, cut), line};
     line += LinesIn(part.text);
@@ -281,7 +310,10 @@ void ReadVCardFile(const std::string& path, InputFile& in, const ImportOptions& 
 void ReadFile(const std::string& path, const ImportOptions& options, ImportReport& report,
               std::vector<Candidate>& out, std::deque<std::string>& parts, std::size_t& read) {
   InputFile in(path);
+  const TextForm form = TextFormOf(in.Peek(kTextFormHead));
+  std::size_t found = 0;  // contacts, and cards or rows that could not be read
   const auto take = [&](Harvest& h) {
+    found += h.read + h.damaged;
     const std::size_t before = read;
     read += h.read;
     if (options.progress && read / 1000 != before / 1000) options.progress(read);
@@ -298,12 +330,13 @@ void ReadFile(const std::string& path, const ImportOptions& options, ImportRepor
     append(report.refused, h.report.refused);
     append(report.changed, h.report.changed);
   };
-  if (IsVCardFile(path, in)) {
-    ReadVCardFile(path, in, options, take);
+  if (IsVCardFile(path, in, form)) {
+    ReadVCardFile(path, in, form, options, take);
   } else {
-    Harvest h = ReadCsv(path, in, options);
+    Harvest h = ReadCsv(path, in, form, options);
     take(h);
   }
+  if (found == 0) throw NoContactInFile(path);
 }
 
 // Creates an empty info.dat when there is none: an import may be the folder's first writer.
@@ -323,7 +356,13 @@ std::optional<Record> StorableContact(const ForeignContact& contact, std::string
 }
 
 ImportFileError::ImportFileError(std::string path, int code)
-    : FileError(code), path_(std::move(path)) {}
+    : FileError(code, path), path_(std::move(path)) {}
+
+NoContactInFile::NoContactInFile(std::string path) : ImportFileError(std::move(path), -ENODATA) {}
+
+std::string NoContactInFile::PlainText() const {
+  return path() + " holds no contact that Tolvane can read.";
+}
 
 ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths,
                          const ImportOptions& options, ContactIndex* index) {

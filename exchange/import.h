@@ -7,7 +7,8 @@
 // not have is refused, or, when asked, has that text transliterated to Latin letters. A line
 // break in a one-line field keeps the field's first line, and the lines after it go into the
 // notes ("Address: the second line"). A contact the file cannot hold otherwise (the byte 0x1A,
-// a line beginning with "!" and "ÿ") is refused. Under the exclusive lock, a contact whose
+// a line beginning with "!" and "ÿ", a control character: storable_text.h) is refused, and so
+// is one whose text is not of its character set (vcard.h, csv_contacts.h). Under the exclusive lock, a contact whose
 // label and e-mail address or telephone number (a Site: its address) equal those of a stored
 // record, or of one imported before it, is skipped unless duplicates are allowed (a record
 // with none of those is a duplicate only of an exact copy); the rest is appended.
@@ -36,6 +37,14 @@ class ImportFileError : public FileError {
   std::string path_;
 };
 
+// A file to import in which no contact, readable or not, was found: a program, a text of no
+// card, a file in a form not known. Its words name the file as the user gave it.
+class NoContactInFile : public ImportFileError {
+ public:
+  explicit NoContactInFile(std::string path);
+  std::string PlainText() const override;
+};
+
 struct ImportOptions {
   bool dryRun = false;          // read, map and check everything; write nothing
   bool transliterate = false;   // Latin letters for what Windows-1252 cannot hold
@@ -61,8 +70,10 @@ struct ImportReport {
 };
 
 // Imports `paths`, each a vCard file or a CSV file (by its name's ending, .csv, .vcf or
-// .vcard, or else by its first line). A file that cannot be read throws ImportFileError before
-// anything is written, as does a failure to write info.dat, which is then unchanged;
+// .vcard, or else by its first line), in UTF-8 or an older 8-bit character set, or in UTF-16
+// or UTF-32 (text_form.h). A file that cannot be read throws ImportFileError before anything
+// is written, a file that holds no contact NoContactInFile, and a failure to write info.dat
+// FileError, with info.dat then unchanged;
 // FolderBusy when another program holds the lock. A missing info.dat is created. With
 // `index`, the index is loaded again from the file afterwards.
 ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths,
