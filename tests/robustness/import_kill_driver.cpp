@@ -1,15 +1,42 @@
 // Imports the files named after the folder into it in one import, duplicates allowed, and
-// exits 0 when it is done; kill_imports_test kills it at random instants.
+// exits 0 when it is done; import_kill_tests kills it at random instants.
 //
 // Usage: import_kill_driver DIRECTORY FILE...
+// With TOLVANE_TELL_APPEND_FD set to a file descriptor, one byte is written to it when the
+// append's note is created, so that the test can kill the import while it appends.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "contacts/contact_files.h"
 #include "exchange/import.h"
+
+namespace {
+
+class TellsTheAppend final : public tolvane::ForwardingFileSystem {
+ public:
+  explicit TellsTheAppend(int fd) : fd_(fd) {}
+  int Open(const std::string& path, int flags, unsigned mode) override {
+    const int fd = ForwardingFileSystem::Open(path, flags, mode);
+    if (fd >= 0 && (flags & O_CREAT) && path == tolvane::JournalPathOf(data_)) {
+      const char byte = 'n';
+      if (::write(fd_, &byte, 1) != 1) std::perror("import_kill_driver: tell");
+    }
+    return fd;
+  }
+  std::string data_;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -18,6 +45,10 @@ int main(int argc, char** argv) {
   }
   try {
     tolvane::ContactFiles files(argv[1]);
+    const char* tell = std::getenv("TOLVANE_TELL_APPEND_FD");
+    TellsTheAppend telling(tell ? std::atoi(tell) : -1);
+    telling.data_ = files.DataPath();
+    if (tell) tolvane::SetFileSystem(&telling);
     const std::vector<std::string> paths(argv + 2, argv + argc);
     tolvane::ImportOptions options;
     options.allowDuplicates = true;

@@ -2,21 +2,27 @@
 // of several thousand cards into a folder that holds a contact file already, and is killed
 // with SIGKILL at a random instant, again and again. After each kill, and after the next
 // writer has put back what the kill left unfinished, info.dat must be byte for byte the old
-// file or the old file followed by every imported record: never a part of the import.
+// file or the old file followed by every imported record: never a part of the import. And
+// when another program appends a record under the lock after a kill inside the append, the
+// next writer removes none of its bytes, nor any before them.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 
+#include "contacts/append_journal.h"
 #include "contacts/contact_files.h"
 #include "exchange/export.h"
 #include "support/temp_dir.h"
@@ -124,6 +130,117 @@ TEST(ImportKilled, LeavesTheOldFileOrTheWholeImport) {
               static_cast<long long>(us), kKills, oldSeen, newSeen, finished, inAppend);
   EXPECT_GT(oldSeen, 0);
   EXPECT_GT(newSeen, 0);
+}
+
+// Runs the driver, telling it to write a byte to a pipe when its note is made; kills it
+// `delay` after that byte, or lets it run to its end when `kill` is false. The time from the
+// byte to its end, or nothing when no byte came.
+std::optional<Clock::duration> RunUntilAppend(const std::string& dir, const std::string& file,
+                                              Clock::duration delay, bool kill) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    setenv("TOLVANE_TELL_APPEND_FD", std::to_string(fds[1]).c_str(), 1);
+    execl(IMPORT_KILL_DRIVER, IMPORT_KILL_DRIVER, dir.c_str(), file.c_str(), nullptr);
+    _exit(127);
+  }
+  ::close(fds[1]);
+  char byte = 0;
+  const bool told = ::read(fds[0], &byte, 1) == 1;
+  const auto at = Clock::now();
+  if (told && kill) {
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ::close(fds[0]);
+  if (!told) return std::nullopt;
+  return Clock::now() - at;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Killed while it appends, at random instants from its note on: on its own the import leaves
+// the old file or the whole import (the control); with another program's record appended
+// under the lock after the kill, every byte of the file is kept, and the note is set aside
+// when it was left. Kills are made until each case has its count or the time budget is spent.
+TEST(ImportKilled, WhileAppendingKeepsWhatAnotherProgramAppendedAfterIt) {
+  TempDir dir;
+  const std::string old = Records(300, "old");
+  const std::string theirs = Records(1, "theirs");
+  const std::string cards = dir / "cards.vcf";
+  {
+    TempDir source;
+    source.Write("info.dat", Records(6000, "new"));
+    ContactFiles files(source.path());
+    std::string vcf;
+    ExportContacts(files, {}, [&](std::string_view s) { vcf += s; });
+    dir.Write("cards.vcf", vcf);
+  }
+  const std::string folder = dir / "book";
+  // From the note to the end of an import that is not killed: the longest of three.
+  Clock::duration append{};
+  std::string after;
+  for (int i = 0; i < 3; ++i) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    dir.Write("book/info.dat", old);
+    const auto took = RunUntilAppend(folder, cards, {}, false);
+    ASSERT_TRUE(took.has_value());
+    append = std::max(append, *took);
+    after = ReadAll(folder + "/info.dat");
+  }
+  ASSERT_GT(after.size(), old.size() + 1000000);
+
+  constexpr int kKills = 100;
+  const auto budget = std::chrono::seconds(40);
+  const auto start = Clock::now();
+  std::mt19937 random(20270104);
+  const auto us = std::max<long long>(
+      1, std::chrono::duration_cast<std::chrono::microseconds>(append).count());
+  int partial[2] = {}, kills[2] = {}, noted[2] = {};
+  for (int k = 0; k < 2 * kKills && Clock::now() - start < budget; ++k) {
+    const bool others = k % 2 == 1;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    dir.Write("book/info.dat", old);
+    const auto delay = std::chrono::microseconds(random() % (us + 1));
+    if (!RunUntilAppend(folder, cards, delay, true)) continue;  // killed before its note
+    ++kills[others];
+    const std::string left = ReadAll(folder + "/info.dat");
+    const bool note = std::filesystem::exists(std::filesystem::symlink_status(folder + "/info.dat.undo"));
+    noted[others] += note;
+    if (left != old && left != after) ++partial[others];
+    ContactFiles files(folder);
+    LockScope lock(files, LockKind::Exclusive);
+    if (others) {
+      // Another program appends under the lock, as the README allows, after the kill.
+      std::ofstream(folder + "/info.dat", std::ios::binary | std::ios::app) << theirs;
+    }
+    RecoverInterruptedAppend(files);
+    const std::string now = ReadAll(folder + "/info.dat");
+    const bool setAside = std::filesystem::exists(folder + "/info.dat.undo.stale");
+    if (others) {
+      EXPECT_EQ(now.size(), left.size() + theirs.size()) << "kill " << k << " after " << delay.count() << " us";
+      EXPECT_TRUE(now == left + theirs) << "kill " << k << ": bytes were removed";
+      EXPECT_EQ(setAside, note) << "kill " << k;
+    } else {
+      EXPECT_TRUE(now == old || now == after)
+          << "kill " << k << " after " << delay.count() << " us left " << now.size()
+          << " bytes, neither " << old.size() << " nor " << after.size();
+      EXPECT_FALSE(setAside) << "kill " << k;
+    }
+  }
+  std::printf("append of %lld us: alone %d kills (%d with the note left, %d partial), with "
+              "another program's record %d kills (%d with the note left, %d partial)\n",
+              us, kills[0], noted[0], partial[0], kills[1], noted[1], partial[1]);
+  EXPECT_GT(noted[0] + noted[1], 0);
 }
 
 }  // namespace
