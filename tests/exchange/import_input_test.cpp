@@ -14,6 +14,8 @@
 #include "exchange/import.h"
 #include "exchange/input_limits.h"
 #include "exchange/text_form.h"
+#include "exchange/vcard.h"
+#include "exchange/vcard_mapping.h"
 #include "support/temp_dir.h"
 
 namespace tolvane {
@@ -229,6 +231,30 @@ TEST(ImportInput, OurCsvWithFormulaLikeValuesComesBackByteForByte) {
   EXPECT_EQ(other.Read("info.dat"), dat);
   ExportToFile(again, csv, other / "out.csv");
   EXPECT_EQ(other.Read("out.csv"), exported);
+}
+
+// The sync stores a server's cards through StorableContact: a control character is refused
+// there too, with its reason, whatever field holds it.
+TEST(ImportInput, TheSyncsCardsAreRefusedForAControlCharacterWithTheReason) {
+  const std::vector<std::string> lines = {"FN:Jane\0Doe\r\n"s, "N:Doe;Jane;;;\r\nNOTE:a\\nb\x01\r\n",
+                                          "N:Doe;;;;\r\nTEL:555\x1F" "0100\r\n", "ORG:Acme\x08\r\n"};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const std::string text = Card(line, "4.0");
+    VCardReader reader(MemorySource(text));
+    VCard card;
+    std::string problem;
+    ASSERT_EQ(reader.Next(card, problem), VCardReader::Result::Card) << problem;
+    std::string why;
+    EXPECT_FALSE(StorableContact(ContactOfCard(card), why));
+    EXPECT_THAT(why, HasSubstr("it holds the control character 0x"));
+  }
+  const std::string text = Card("N:Doe;Jane;;;\r\nNOTE:tab\there\r\n", "4.0");
+  VCardReader reader(MemorySource(text));
+  VCard card;
+  std::string problem, why;
+  ASSERT_EQ(reader.Next(card, problem), VCardReader::Result::Card);
+  EXPECT_TRUE(StorableContact(ContactOfCard(card), why)) << why;
 }
 
 }  // namespace
