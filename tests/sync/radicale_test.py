@@ -162,8 +162,40 @@ def scenario(server, root):
     check(open(os.path.join(two, "info.dat"), "rb").read() == before, "changed after a failure")
     server.start()
 
+    emptied_sides(server, root)
     dropped_connections(server, root, one)
     killed_syncs(server, root)
+
+
+def emptied_sides(server, root):
+    """An emptied info.dat, and a book emptied on the server: nothing changed on either side,
+    exit 1, until --force-delete."""
+    book = "/alice/wipe/"
+    server.make_book(book)
+    folder = os.path.join(root, "wipe")
+    os.mkdir(folder)
+    write_records(folder, [person(b"Smith", b"1"), person(b"Jones", b"2"), person(b"Brown", b"3")])
+    run(folder, "setup", "http://127.0.0.1:%d%s" % (server.port, book), "--user", "alice")
+    check(summary(run(folder), "sent") == 3, "wipe: first sync")
+
+    write_records(folder, [])
+    out = run(folder, expect=1)
+    check("gone from info.dat" in out and "--force-delete" in out, out)
+    check(len(server.cards(book)) == 3, "an emptied info.dat emptied the server")
+    check(read_records(folder) == [], "info.dat written after a refusal")
+    check(summary(run(folder, "--force-delete"), "deleted on the server") == 3, "forced deletion")
+    check(server.cards(book) == [], "cards left after --force-delete")
+
+    write_records(folder, [person(b"Green", b"4"), person(b"White", b"5")])
+    check(summary(run(folder), "sent") == 2, "wipe: sent again")
+    for href in server.cards(book):
+        check(server.request("DELETE", href, b"", {"If-Match": server.get(href)[0]})[0] in (200, 204), "DELETE")
+    before = open(os.path.join(folder, "info.dat"), "rb").read()
+    out = run(folder, expect=1)
+    check("gone from the address book" in out and "--force-delete" in out, out)
+    check(open(os.path.join(folder, "info.dat"), "rb").read() == before, "an emptied book emptied info.dat")
+    check(summary(run(folder, "--force-delete"), "deleted here") == 2, "forced deletion here")
+    check(read_records(folder) == [], "records left after --force-delete")
 
 
 if __name__ == "__main__":
