@@ -5,29 +5,19 @@ book ("..", "%2e%2e"), and redirects there; a second server on 127.0.0.2 records
 it. Nothing reaches it, no DELETE leaves the book, and the password given in the address is
 neither kept in info.syn nor printed."""
 
+import base64
 import os
 import re
 import shutil
-import socket
 import subprocess
-import sys
 import tempfile
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-TOLVANE = sys.argv[1] if len(sys.argv) > 1 else "tolvane"
+from radicale_server import TOLVANE, check, sync_env
+
 PASSWORD = "s3cret-pw"
-BASIC = "Basic " + __import__("base64").b64encode(("alice:" + PASSWORD).encode()).decode()
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
+BASIC = "Basic " + base64.b64encode(("alice:" + PASSWORD).encode()).decode()
 
 
 def card(uid, last):
@@ -119,11 +109,7 @@ def serve(host, handler):
 
 
 def run(folder, *args, password=PASSWORD, expect=0):
-    env = dict(os.environ)
-    env.pop("TOLVANE_SYNC_PASSWORD", None)
-    if password is not None:
-        env["TOLVANE_SYNC_PASSWORD"] = password
-    p = subprocess.run([TOLVANE, "-C", folder, "sync"] + list(args), env=env, stdin=subprocess.DEVNULL,
+    p = subprocess.run([TOLVANE, "-C", folder, "sync"] + list(args), env=sync_env(password), stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=60, start_new_session=True)
     out = p.stdout.decode("utf-8", "replace") + p.stderr.decode("utf-8", "replace")
     check(p.returncode == expect, "sync %s: exit %d, not %d:\n%s" % (args, p.returncode, expect, out))
