@@ -10,20 +10,19 @@
 set -eu
 tolvane=$1
 sanitized=${2:-0}
-unset DISPLAY WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb LC_ALL=C
 fail() { echo "FAIL: $*" >&2; [ -s "$work/err" ] && sed 's/^/  /' "$work/err" >&2; exit 1; }
+limit=  # a command that runs tolvane under a limit
 
-# Runs tolvane with the arguments $2... in $work/book and checks its exit status against $1;
-# stdout in $work/out, stderr in $work/err.
+# tolvane -C book with the arguments $2..., run in $work, must end with the status $1; its
+# stdout is in $work/out, its stderr in $work/err.
 run() {
-  want=$1
-  shift
-  code=0
-  (cd "$work" && "$tolvane" -C book "$@" >"$work/out" 2>"$work/err") || code=$?
-  [ "$code" -eq "$want" ] || fail "tolvane $*: status $code, not $want"
+  want=$1; shift
+  status=0; (cd "$work" && $limit "$tolvane" -C book "$@" >out 2>err) || status=$?
+  [ "$status" -eq "$want" ] || fail "tolvane $*: status $status, not $want"
 }
 fresh() { rm -rf "$work/book"; mkdir "$work/book"; }
 crlf() { printf '%s\r\n' "$@"; }
@@ -82,11 +81,9 @@ cmp -s "$work/book/info.dat" "$work/jane.dat" || fail "bad: another record"
 echo "a CSV row of 20 million fields, refused within a 256 MiB address space"
 { crlf Kind,lastname1; printf 'Person,'; head -c 20000000 /dev/zero | tr '\0' ,; printf '\r\n'; crlf Person,Roe; } >"$work/wide.csv"
 fresh
-limit="prlimit --as=268435456"
-[ "$sanitized" = 1 ] && limit=
-code=0
-(cd "$work" && $limit "$tolvane" -C book import wide.csv >"$work/out" 2>"$work/err") || code=$?
-[ "$code" -eq 0 ] || fail "wide.csv under prlimit: status $code"
+[ "$sanitized" = 1 ] || limit="prlimit --as=268435456"
+run 0 import wide.csv
+limit=
 [ "$(cat "$work/out")" = "refused: wide.csv, line 2: the row has over 4096 fields
 1 contact imported, 1 refused." ] || fail "wide.csv: $(cat "$work/out")"
 
