@@ -9,8 +9,10 @@
 #include "cli/commands.h"
 #include "cli/entries.h"
 #include "cli/text.h"
+#include "contacts/append_journal.h"
 #include "contacts/checked_io.h"
 #include "contacts/folder.h"
+#include "contacts/record_blocks.h"
 #include "index/load_index.h"
 
 namespace tolvane {
@@ -24,6 +26,10 @@ struct Findings {
   std::size_t records = 0, linesBefore = 0;
   std::int64_t markAt = -1, bytesAfterMark = 0;
   bool note = false;
+  // A set-aside note's append that is not all there, or not all its own: the record that holds
+  // the first byte not proven the append's own, and that byte.
+  std::size_t cutShortAppend = 0;
+  std::int64_t unprovenAt = -1;
 };
 
 void Detail(std::vector<std::string>& details, std::string text) {
@@ -93,6 +99,32 @@ void FindMark(ContactFiles& files, Findings& found) {
   if (found.markAt >= 0) found.bytesAfterMark = offset - found.markAt - 1;
 }
 
+// The ordinal of the record that holds byte `at` of the file: the last whose marker line
+// begins at or before it, counted as every reader counts them.
+std::size_t RecordAt(const std::string& path, std::int64_t at) {
+  RecordBlocks blocks(path);
+  std::string block;
+  std::size_t k = 0;
+  for (std::int64_t offset = 0; blocks.Next(block); offset += static_cast<std::int64_t>(block.size())) {
+    const bool holds = offset + static_cast<std::int64_t>(block.size()) > at;
+    // Two bytes from `at` on: a marker line that begins there.
+    const std::string_view part =
+        holds ? std::string_view(block).substr(0, static_cast<std::size_t>(at - offset + 2)) : block;
+    ForEachRecord(part, [&](char, const Record*) { ++k; });
+    if (holds) break;
+  }
+  return k;
+}
+
+// What a note set aside says of the file: an append it could not prove whole and its own.
+void FindCutAppend(ContactFiles& files, Findings& found) {
+  SetAsideAppend aside;
+  Check(InspectSetAsideNote(files.DataPath(), &aside));
+  if (!aside.forThisFile || aside.provenEnd >= aside.newEnd) return;
+  found.unprovenAt = aside.provenEnd;
+  found.cutShortAppend = RecordAt(files.DataPath(), aside.provenEnd);
+}
+
 void Report(Output& out, const std::string& title, const std::vector<std::string>& details) {
   out.Line(title + ": " + std::to_string(details.size()));
   for (const std::string& detail : details)
@@ -115,8 +147,11 @@ bool Report(Output& out, const Findings& found) {
   out.Line(std::string("Note of an unfinished Add (info.dat.undo): ") +
            (found.note ? "left behind; the desktop program deals with it when it next starts"
                        : "none"));
+  if (found.unprovenAt >= 0)
+    out.Line("Append cut short (info.dat.undo.stale): record " + std::to_string(found.cutShortAppend) +
+             ", from byte " + std::to_string(found.unprovenAt) + " on, is not known to be whole");
   const bool sound = found.unknown.empty() && found.cutShort.empty() && found.linesBefore == 0 &&
-                     found.bytesAfterMark == 0 && !found.note;
+                     found.bytesAfterMark == 0 && !found.note && found.unprovenAt < 0;
   out.Line(sound ? "info.dat is sound." : "info.dat is not sound.");
   return sound;
 }
@@ -129,6 +164,7 @@ int RunCheck(Invocation& call) {
   const bool exists = ReadShared(files, [&] {
     WithFiles(files, [&] { WalkLines(files, found); });
     FindMark(files, found);
+    FindCutAppend(files, found);
     FileInfo note;
     const int r = Fs().StatLink(JournalPathOf(files.DataPath()), &note);
     if (r != -ENOENT) Check(r);

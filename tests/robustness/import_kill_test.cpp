@@ -166,6 +166,19 @@ std::string ReadAll(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+#ifdef TOLVANE_BINARY
+// What `tolvane check` says of the folder.
+std::string RunCheck(const std::string& folder) {
+  const std::string command = std::string(TOLVANE_BINARY) + " -C '" + folder + "' check 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; pipe && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  if (pipe) ::pclose(pipe);
+  return out;
+}
+#endif
+
 // Killed while it appends, at random instants from its note on: on its own the import leaves
 // the old file or the whole import (the control); with another program's record appended
 // under the lock after the kill, every byte of the file is kept, and the note is set aside
@@ -205,6 +218,7 @@ TEST(ImportKilled, WhileAppendingKeepsWhatAnotherProgramAppendedAfterIt) {
   const auto us = std::max<long long>(
       1, std::chrono::duration_cast<std::chrono::microseconds>(append).count());
   int partial[2] = {}, kills[2] = {}, noted[2] = {};
+  bool checked = false;
   for (int k = 0; k < 2 * kKills && Clock::now() - start < budget; ++k) {
     const bool others = k % 2 == 1;
     std::filesystem::remove_all(folder);
@@ -217,19 +231,31 @@ TEST(ImportKilled, WhileAppendingKeepsWhatAnotherProgramAppendedAfterIt) {
     const bool note = std::filesystem::exists(std::filesystem::symlink_status(folder + "/info.dat.undo"));
     noted[others] += note;
     if (left != old && left != after) ++partial[others];
-    ContactFiles files(folder);
-    LockScope lock(files, LockKind::Exclusive);
-    if (others) {
-      // Another program appends under the lock, as the README allows, after the kill.
-      std::ofstream(folder + "/info.dat", std::ios::binary | std::ios::app) << theirs;
+    {
+      ContactFiles files(folder);
+      LockScope lock(files, LockKind::Exclusive);
+      if (others) {
+        // Another program appends under the lock, as the README allows, after the kill.
+        std::ofstream(folder + "/info.dat", std::ios::binary | std::ios::app) << theirs;
+      }
+      RecoverInterruptedAppend(files);
     }
-    RecoverInterruptedAppend(files);
     const std::string now = ReadAll(folder + "/info.dat");
     const bool setAside = std::filesystem::exists(folder + "/info.dat.undo.stale");
     if (others) {
       EXPECT_EQ(now.size(), left.size() + theirs.size()) << "kill " << k << " after " << delay.count() << " us";
       EXPECT_TRUE(now == left + theirs) << "kill " << k << ": bytes were removed";
       EXPECT_EQ(setAside, note) << "kill " << k;
+#ifdef TOLVANE_BINARY
+      if (note && left != old && left != after && !checked) {
+        // The check names the record the kill cut short, and finds the file not sound.
+        checked = true;
+        const std::string report = RunCheck(folder);
+        EXPECT_NE(report.find("Append cut short (info.dat.undo.stale): record "), std::string::npos)
+            << report;
+        EXPECT_NE(report.find("info.dat is not sound."), std::string::npos) << report;
+      }
+#endif
     } else {
       EXPECT_TRUE(now == old || now == after)
           << "kill " << k << " after " << delay.count() << " us left " << now.size()
