@@ -86,4 +86,46 @@ void RemoveLeftoverTemps(const std::string& dir) {
   if (removed) SyncDirectory(dir);
 }
 
+std::string OwnFileAt(const std::string& dir, const std::string& path) {
+  const std::string folder = dir.empty() ? "." : dir;
+  const std::string notes[] = {JournalPathOf(kContactFileName), StaleJournalPathOf(kContactFileName)};
+  const std::string_view names[] = {kContactFileName, kBackupFileName, kLockFileName,
+                                    kSyncStateFileName, notes[0], notes[1]};
+  // By its name in this folder, whether the file exists yet or not.
+  const auto slash = path.rfind('/');
+  const std::string_view base = slash == std::string::npos ? std::string_view(path)
+                                                           : std::string_view(path).substr(slash + 1);
+  std::string realFolder, realDir;
+  if (Fs().Resolve(folder, &realFolder) == 0 && Fs().Resolve(DirectoryOf(path), &realDir) == 0 &&
+      realFolder == realDir) {
+    for (const std::string_view name : names)
+      if (base == name) return std::string(name);
+  }
+  // As the very file, reached through links or under a second name.
+  FileInfo target;
+  if (Fs().StatPath(path, &target) < 0) return {};
+  for (const std::string_view name : names) {
+    FileInfo own;
+    if (Fs().StatPath(folder + "/" + std::string(name), &own) == 0 && own.device == target.device &&
+        own.inode == target.inode)
+      return std::string(name);
+  }
+  return {};
+}
+
+OwnFileRefused::OwnFileRefused(std::string path, std::string own)
+    : FileError(-EEXIST, std::move(path)), own_(std::move(own)) {}
+
+std::string OwnFileRefused::PlainText() const {
+  const std::string& p = path();
+  const bool named = p.size() >= own_.size() && p.ends_with(own_) &&
+                     (p.size() == own_.size() || p[p.size() - own_.size() - 1] == '/');
+  const std::string which = named ? "" : " " + own_;
+  return path() + " is the address book's own file" + which + ": choose another file.";
+}
+
+void RequireNotOwnFile(const std::string& dir, const std::string& path) {
+  if (std::string own = OwnFileAt(dir, path); !own.empty()) throw OwnFileRefused(path, std::move(own));
+}
+
 }  // namespace tolvane

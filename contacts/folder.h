@@ -11,6 +11,7 @@
 //                        them: a writer that is killed holds nothing.
 //   info.dat.undo        the note an Add leaves while it appends (append_journal.h)
 //   info.dat.undo.stale  a note that did not fit the file it was found beside, set aside
+//   info.syn             the state of the last sync with a CardDAV server
 //   NAME.tmp-XXXXXXXXXXXXXXXX
 //                        a file being written, or a second name of info.dat, to be renamed
 //                        over NAME; X are 16 random hexadecimal digits, so no two writers
@@ -25,11 +26,14 @@
 #include <string>
 #include <string_view>
 
+#include "contacts/file_error.h"
+
 namespace tolvane {
 
 inline constexpr char kContactFileName[] = "info.dat";
 inline constexpr char kBackupFileName[] = "info.bak";
 inline constexpr char kLockFileName[] = "info.lck";
+inline constexpr char kSyncStateFileName[] = "info.syn";
 
 inline std::string JournalPathOf(const std::string& dataPath) { return dataPath + ".undo"; }
 inline std::string StaleJournalPathOf(const std::string& dataPath) { return dataPath + ".undo.stale"; }
@@ -51,5 +55,25 @@ bool IsTempNameFor(std::string_view name, std::string_view base);
 // folder: regular files only, of our own pattern (of a second name of info.dat only the name
 // goes). Only a holder of the exclusive lock may call it, since no other writer is then alive.
 void RemoveLeftoverTemps(const std::string& dir);
+
+// The file of the folder `dir` that `path` is or would become: info.dat, info.bak, info.lck,
+// info.syn or a note of an append, by its name in that folder, through a symbolic link, or as
+// a second (hard) link of it. Empty when `path` is none of them. A file the user names for
+// output must never be one of these.
+std::string OwnFileAt(const std::string& dir, const std::string& path);
+
+// A file named for output that is one of the folder's own files; nothing was written.
+class OwnFileRefused : public FileError {
+ public:
+  OwnFileRefused(std::string path, std::string own);
+  const std::string& own() const { return own_; }
+  std::string PlainText() const override;
+
+ private:
+  std::string own_;
+};
+
+// Throws OwnFileRefused when `path` is one of the own files of the folder `dir`.
+void RequireNotOwnFile(const std::string& dir, const std::string& path);
 
 }  // namespace tolvane

@@ -16,7 +16,6 @@
 
 namespace tolvane {
 
-inline constexpr char kSyncStateFileName[] = "info.syn";
 
 struct CardState {
   std::string href, etag, uid;
