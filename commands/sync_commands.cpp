@@ -7,6 +7,7 @@
 #include "index/load_index.h"
 #include "sync/sync_error.h"
 #include "sync/sync_setup.h"
+#include "sync/url.h"
 
 namespace tolvane {
 namespace {
@@ -44,9 +45,23 @@ class WatchedTransport : public DavTransport {
 
 // How a piece of work on the server ended.
 struct Outcome {
-  enum class Kind { Done, Cancelled, Refused, Failed } kind = Kind::Done;
-  QString text;  // for Failed
+  // Emptied: the sync would have emptied a side (nothing changed); Moved: the server sent us
+  // to another one (at setup, an https one the user may take).
+  enum class Kind { Done, Cancelled, Refused, Failed, Emptied, Moved } kind = Kind::Done;
+  QString text;        // for Failed, Emptied and Moved
+  std::string origin{};  // for Moved: the other server
+  std::string from{};    // for Moved: the address that sent us there
 };
+
+// A question with Yes and No, No the default (Enter or Escape answers No); true for Yes.
+bool AskYesNo(QWidget* owner, const QString& text) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Tolvane"), text, QMessageBox::Yes | QMessageBox::No, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  StyleMessageBox(box);
+  return box.exec() == QMessageBox::Yes;
+}
 
 class SyncRun {
  public:
@@ -62,11 +77,18 @@ class SyncRun {
     if (!state && !(state = SetUp())) return false;
     if (!passwordKnown_ && !FindPassword(*state, {})) return false;
     SyncReport report;
+    SyncOptions options;
     for (;;) {
       const Outcome o = OnServer(QStringLiteral("Syncing with %1\u2026").arg(QString::fromStdString(state->book)),
-                                 state->user, [&](DavTransport& t) { report = SyncFolder(c_.files, *state, t, {}); });
+                                 state->user, {OriginOf(state->book)},
+                                 [&](DavTransport& t) { report = SyncFolder(c_.files, *state, t, options); });
       if (o.kind == Outcome::Kind::Cancelled) return false;
-      if (o.kind == Outcome::Kind::Failed) {
+      if (o.kind == Outcome::Kind::Emptied) {
+        if (!AskYesNo(c_.owner, o.text)) return false;
+        options.forceDelete = true;
+        continue;
+      }
+      if (o.kind == Outcome::Kind::Failed || o.kind == Outcome::Kind::Moved) {
         ShowMessageBox(c_.owner, QMessageBox::Critical,
                        QStringLiteral("The sync stopped: %1\ninfo.dat is as it was; the next sync finishes the work.")
                            .arg(o.text));
@@ -86,15 +108,35 @@ class SyncRun {
   // The setup window until the server has shown one address book; nothing after Cancel.
   std::optional<SyncState> SetUp() {
     SyncSetupWindow window(c_.owner);
+    std::string movedFrom, movedTo;  // the address whose move to another server the user took
     for (;;) {
       if (window.exec() != QDialog::Accepted) return std::nullopt;
-      password_ = window.password();
+      // A login in the address is used when the fields leave it out, and never kept.
+      const UrlLogin given = SplitLogin(window.address());
+      password_ = window.password().empty() ? given.password : window.password();
       remember_ = window.remember();
       Discovery found;
-      const SetupRequest request{window.address(), window.user(), window.book(), {}};
-      const Outcome o = OnServer(QStringLiteral("Looking for the address book at %1\u2026")
-                                     .arg(QString::fromStdString(request.url)),
-                                 request.user, [&](DavTransport& t) { found = SetUpSync(c_.files, t, request); });
+      SetupRequest request{given.url, window.user().empty() ? given.user : window.user(), window.book(), {},
+                           given.url == movedFrom ? movedTo : std::string()};
+      Outcome o;
+      for (;;) {
+        o = OnServer(QStringLiteral("Looking for the address book at %1\u2026").arg(QString::fromStdString(request.url)),
+                     request.user, SetupOrigins(request),
+                     [&](DavTransport& t) { found = SetUpSync(c_.files, t, request); });
+        if (o.kind != Outcome::Kind::Moved || !request.movedTo.empty()) break;
+        const QString question =
+            QStringLiteral("%1 sends the address book to another server:\n\n%2\n\nUse that server for this "
+                           "address book, and send it the user name and password?")
+                .arg(QString::fromStdString(o.from), QString::fromStdString(o.origin));
+        if (!AskYesNo(&window, question)) break;
+        request.movedTo = movedTo = o.origin;
+        movedFrom = request.url;
+      }
+      if (o.kind == Outcome::Kind::Moved) {
+        window.SetMessage(QStringLiteral("The address book is on another server (%1), which was not taken.")
+                              .arg(QString::fromStdString(o.origin)));
+        continue;
+      }
       if (o.kind == Outcome::Kind::Cancelled) return std::nullopt;
       if (o.kind == Outcome::Kind::Refused) {
         window.SetMessage(QStringLiteral("The server refused the user name or the password."));
@@ -148,7 +190,8 @@ class SyncRun {
 
   // `work` on another thread behind the progress window. What is not the server's fault
   // (the file, the lock) is raised again here.
-  Outcome OnServer(const QString& text, const std::string& user, const std::function<void(DavTransport&)>& work) {
+  Outcome OnServer(const QString& text, const std::string& user, std::vector<std::string> origins,
+                   const std::function<void(DavTransport&)>& work) {
     SyncProgress progress;
     SyncProgressWindow window(c_.owner, text, progress);
     bool refused = false;
@@ -157,6 +200,7 @@ class SyncRun {
         HttpSettings login;  // with the transport's own timeouts
         login.user = user;
         login.password = password_;
+        login.origins = origins;
         login.stop = &progress.cancelled;
         const std::unique_ptr<DavTransport> connection = connect_(login);
         WatchedTransport watched(*connection, progress);
@@ -169,6 +213,14 @@ class SyncRun {
       });
     } catch (const Cancelled&) {
       return {Outcome::Kind::Cancelled, {}};
+    } catch (const WouldEmpty& empty) {
+      const bool here = empty.side() == WouldEmpty::Side::Here;
+      return {Outcome::Kind::Emptied,
+              Sentence(empty.what()) + (here ? QStringLiteral("\n\nDelete them on the server too?")
+                                             : QStringLiteral("\n\nDelete them here too?")),
+};
+    } catch (const MovedElsewhere& moved) {
+      return {Outcome::Kind::Moved, Sentence(moved.what()), moved.origin(), moved.from()};
     } catch (const SyncError& error) {
       if (refused && !user.empty()) return {Outcome::Kind::Refused, {}};  // without a user: told as it is
       return {Outcome::Kind::Failed, Sentence(error.what())};

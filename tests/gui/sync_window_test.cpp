@@ -54,6 +54,14 @@ Response HomeSet(const Request& r) {
                    "xmlns:c=\"urn:ietf:params:xml:ns:carddav\">" + inner + "</d:multistatus>"};
 }
 
+// A principal whose home set is `home`.
+Response PrincipalWithHome(const std::string& home) {
+  return {207, {}, "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">"
+                   "<d:response><d:href>/me/</d:href><d:propstat><d:prop><c:addressbook-home-set><d:href>" + home +
+                   "</d:href></c:addressbook-home-set></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+                   "</d:response></d:multistatus>"};
+}
+
 // A password store that records what it was asked.
 struct RecordingStore : PasswordStore {
   bool available = true;  // false: no Secret Service
@@ -130,6 +138,23 @@ T* Find(QWidget* w, const char* name) {
   return child;
 }
 
+// What a question box showed, and which button was its default; it is answered `yes` or not.
+struct QuestionSeen {
+  bool shown = false;
+  QString text;
+  bool noIsDefault = false;
+};
+WindowDriver::Step AnswerQuestion(bool yes, QuestionSeen* seen) {
+  return [yes, seen](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_TRUE(box);
+    seen->shown = true;
+    seen->text = box->text();
+    seen->noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+    box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+  };
+}
+
 // A step that fills the setup window and clicks Ok.
 WindowDriver::Step FillSetup(std::string address, std::string user, std::string password, bool remember) {
   return [=](QWidget* w) {
@@ -170,6 +195,7 @@ class SyncWindow : public FormTest {
     services.passwords = store;
     services.connect = [this](const HttpSettings& login) -> std::unique_ptr<DavTransport> {
       logins.push_back(login.user + ":" + login.password);
+      origins.push_back(login.origins);
       stop = login.stop;
       return std::make_unique<Line>(*this, login.password);
     };
@@ -192,6 +218,7 @@ class SyncWindow : public FormTest {
       if (test_.down) throw SyncError("could not connect to 127.0.0.1 port 1");
       if (!test_.rightPassword.empty() && password_ != test_.rightPassword) return {401, {}, {}};
       if (PathOfUrl(r.url) == "/home/") return HomeSet(r);
+      if (PathOfUrl(r.url) == "/me/") return PrincipalWithHome(test_.homeElsewhere);
       return test_.server.Send(r);
     }
 
@@ -203,6 +230,8 @@ class SyncWindow : public FormTest {
   FakeServer server;
   std::shared_ptr<RecordingStore> store = std::make_shared<RecordingStore>();
   std::vector<std::string> logins;  // "user:password", one for each connection
+  std::vector<std::vector<std::string>> origins;  // where each connection may send them
+  std::string homeElsewhere;  // the home set that /me/ names
   const std::atomic<bool>* stop = nullptr;  // what the last connection was told to watch
   std::vector<std::thread::id> threads;  // of each request
   std::string rightPassword;  // when set, any other is refused with 401
@@ -473,6 +502,87 @@ TEST_F(SyncWindow, ASetupThatFailsStaysInTheSetupWindowWithTheReason) {
   EXPECT_EQ(message, "Could not connect to 127.0.0.1 port 1.");
   EXPECT_EQ(address, QString::fromLatin1(FakeServer::kBook));
   EXPECT_FALSE(dir.Exists("info.syn"));
+}
+
+// An emptied info.dat: the sync asks, No (the default) changes nothing on either side, Yes
+// deletes the cards on the server.
+TEST_F(SyncWindow, AnEmptiedFileIsAskedAboutAndOnlyYesDeletesOnTheServer) {
+  OpenSyncing(kSmith);
+  SetUpFolder("");
+  ReportSeen report;
+  driver.On("sync4", ReadReport(&report));
+  form->SyncClick();
+  ASSERT_EQ(server.cards.size(), 1u);
+  dir.Write("info.dat", "");
+  const std::string state = dir.Read("info.syn");
+  QuestionSeen no, yes;
+  driver.On("QMessageBox", AnswerQuestion(false, &no));
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  ASSERT_TRUE(no.shown);
+  EXPECT_TRUE(no.noIsDefault);
+  EXPECT_TRUE(no.text.startsWith("Every contact of the last sync (1) is gone from info.dat; nothing was changed"))
+      << no.text.toStdString();
+  EXPECT_TRUE(no.text.endsWith("Delete them on the server too?")) << no.text.toStdString();
+  EXPECT_EQ(server.cards.size(), 1u);
+  EXPECT_EQ(dir.Read("info.syn"), state);
+  EXPECT_EQ(server.Count("DELETE"), 0u);
+
+  driver.On("QMessageBox", AnswerQuestion(true, &yes)).On("sync4", ReadReport(&report));
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_TRUE(yes.shown);
+  EXPECT_TRUE(report.summary.contains("1 deleted on the server")) << report.summary.toStdString();
+  EXPECT_TRUE(server.cards.empty());
+}
+
+// A home set on another https server: the setup asks; on Yes the login may go there (and
+// only there and to the address given), and the book there is kept. A login in the address
+// fills the fields left empty and is never kept.
+TEST_F(SyncWindow, AMoveToAnotherServerAtSetupIsAskedAndTakenOnYes) {
+  OpenSyncing(kSmith);
+  homeElsewhere = "https://contacts.example.com/book/";
+  QuestionSeen question;
+  ReportSeen report;
+  driver.On("sync1", FillSetup("http://ann:pw@127.0.0.1:1/me/", "", "", false))
+      .On("QMessageBox", AnswerQuestion(true, &question))
+      .On("sync4", ReadReport(&report));
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  ASSERT_TRUE(question.shown);
+  EXPECT_TRUE(question.noIsDefault);
+  EXPECT_TRUE(question.text.contains("https://contacts.example.com")) << question.text.toStdString();
+  EXPECT_FALSE(question.text.contains("pw")) << question.text.toStdString();
+  const auto state = ReadSyncState(files);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->book, "https://contacts.example.com/book/");
+  EXPECT_EQ(state->user, "ann");
+  EXPECT_EQ(dir.Read("info.syn").find("pw"), std::string::npos);
+  ASSERT_GE(origins.size(), 3u);
+  EXPECT_EQ(origins[0], (std::vector<std::string>{"http://127.0.0.1:1"}));
+  EXPECT_EQ(origins[1], (std::vector<std::string>{"http://127.0.0.1:1", "https://contacts.example.com"}));
+  EXPECT_EQ(origins.back(), (std::vector<std::string>{"https://contacts.example.com"}));
+  EXPECT_EQ(logins.front(), "ann:pw");
+  EXPECT_TRUE(report.summary.startsWith("Synced: 1 sent,")) << report.summary.toStdString();
+}
+
+TEST_F(SyncWindow, AMoveToAnotherServerRefusedKeepsTheSetupWindowOpen) {
+  OpenSyncing(kSmith);
+  homeElsewhere = "https://contacts.example.com/book/";
+  QuestionSeen question;
+  QString message;
+  driver.On("sync1", FillSetup("http://127.0.0.1:1/me/", "ann", "pw", false))
+      .On("QMessageBox", AnswerQuestion(false, &question))
+      .On("sync1", [&](QWidget* w) {
+        message = Find<QLabel>(w, "Message")->text();
+        ClickButton(w, "SpeedButton2");
+      });
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_TRUE(question.shown);
+  EXPECT_TRUE(message.contains("https://contacts.example.com")) << message.toStdString();
+  EXPECT_FALSE(dir.Exists("info.syn"));
+  for (const Request& r : server.requests) EXPECT_FALSE(r.url.starts_with("https://contacts")) << r.url;
 }
 
 }  // namespace
