@@ -201,6 +201,14 @@ class SyncWindow : public FormTest {
     };
     form->SetSyncServices(std::move(services));
   }
+  // A setup filled by `fill` whose principal names a home set on another https server; the
+  // question it asks is answered `yes` or not.
+  const QuestionSeen& SetUpMovedElsewhere(WindowDriver::Step fill, bool yes) {
+    OpenSyncing(kSmith);
+    homeElsewhere = "https://contacts.example.com/book/";
+    driver.On("sync1", std::move(fill)).On("QMessageBox", AnswerQuestion(yes, &moveQuestion));
+    return moveQuestion;
+  }
   // The folder set up as the setup window would, for the tests of later syncs.
   void SetUpFolder(const std::string& user) {
     SyncState state;
@@ -232,6 +240,7 @@ class SyncWindow : public FormTest {
   std::vector<std::string> logins;  // "user:password", one for each connection
   std::vector<std::vector<std::string>> origins;  // where each connection may send them
   std::string homeElsewhere;  // the home set that /me/ names
+  QuestionSeen moveQuestion;
   const std::atomic<bool>* stop = nullptr;  // what the last connection was told to watch
   std::vector<std::thread::id> threads;  // of each request
   std::string rightPassword;  // when set, any other is refused with 401
@@ -540,13 +549,9 @@ TEST_F(SyncWindow, AnEmptiedFileIsAskedAboutAndOnlyYesDeletesOnTheServer) {
 // only there and to the address given), and the book there is kept. A login in the address
 // fills the fields left empty and is never kept.
 TEST_F(SyncWindow, AMoveToAnotherServerAtSetupIsAskedAndTakenOnYes) {
-  OpenSyncing(kSmith);
-  homeElsewhere = "https://contacts.example.com/book/";
-  QuestionSeen question;
+  const QuestionSeen& question = SetUpMovedElsewhere(FillSetup("http://ann:pw@127.0.0.1:1/me/", "", "", false), true);
   ReportSeen report;
-  driver.On("sync1", FillSetup("http://ann:pw@127.0.0.1:1/me/", "", "", false))
-      .On("QMessageBox", AnswerQuestion(true, &question))
-      .On("sync4", ReadReport(&report));
+  driver.On("sync4", ReadReport(&report));
   form->SyncClick();
   EXPECT_EQ(driver.pending(), 0u);
   ASSERT_TRUE(question.shown);
@@ -567,16 +572,12 @@ TEST_F(SyncWindow, AMoveToAnotherServerAtSetupIsAskedAndTakenOnYes) {
 }
 
 TEST_F(SyncWindow, AMoveToAnotherServerRefusedKeepsTheSetupWindowOpen) {
-  OpenSyncing(kSmith);
-  homeElsewhere = "https://contacts.example.com/book/";
-  QuestionSeen question;
+  const QuestionSeen& question = SetUpMovedElsewhere(FillSetup("http://127.0.0.1:1/me/", "ann", "pw", false), false);
   QString message;
-  driver.On("sync1", FillSetup("http://127.0.0.1:1/me/", "ann", "pw", false))
-      .On("QMessageBox", AnswerQuestion(false, &question))
-      .On("sync1", [&](QWidget* w) {
-        message = Find<QLabel>(w, "Message")->text();
-        ClickButton(w, "SpeedButton2");
-      });
+  driver.On("sync1", [&](QWidget* w) {
+    message = Find<QLabel>(w, "Message")->text();
+    ClickButton(w, "SpeedButton2");
+  });
   form->SyncClick();
   EXPECT_EQ(driver.pending(), 0u);
   EXPECT_TRUE(question.shown);
