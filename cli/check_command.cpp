@@ -30,6 +30,10 @@ struct Findings {
   // the first byte not proven the append's own, and that byte.
   std::size_t cutShortAppend = 0;
   std::int64_t unprovenAt = -1;
+  // NUL bytes before the mark: a line that begins with them hides the record it starts from
+  // every reader. The record that holds the first, and that byte.
+  std::int64_t nulBytes = 0, firstNulAt = -1;
+  std::size_t firstNulRecord = 0;
 };
 
 void Detail(std::vector<std::string>& details, std::string text) {
@@ -74,31 +78,6 @@ void WalkLines(ContactFiles& files, Findings& found) {
   Check(dat.Close());
 }
 
-// Where the first end-of-file mark is, and how many bytes follow it, which no reader sees.
-void FindMark(ContactFiles& files, Findings& found) {
-  const int fd = OpenPlainFile(files.DataPath(), O_RDONLY, 0);
-  Check(fd < 0 ? fd : 0);
-  std::vector<char> buf(64 * 1024);
-  std::int64_t offset = 0;
-  for (;;) {
-    const long n = ReadFully(fd, buf.data(), buf.size());
-    if (n < 0) {
-      Fs().Close(fd);
-      Check(static_cast<int>(n));
-    }
-    if (found.markAt < 0)
-      for (long i = 0; i < n; ++i)
-        if (buf[i] == '\x1A') {
-          found.markAt = offset + i;
-          break;
-        }
-    offset += n;
-    if (n < static_cast<long>(buf.size())) break;
-  }
-  Fs().Close(fd);
-  if (found.markAt >= 0) found.bytesAfterMark = offset - found.markAt - 1;
-}
-
 // The ordinal of the record that holds byte `at` of the file: the last whose marker line
 // begins at or before it, counted as every reader counts them.
 std::size_t RecordAt(const std::string& path, std::int64_t at) {
@@ -114,6 +93,35 @@ std::size_t RecordAt(const std::string& path, std::int64_t at) {
     if (holds) break;
   }
   return k;
+}
+
+// Where the first end-of-file mark is, and how many bytes follow it, which no reader sees; and
+// the NUL bytes before it.
+void FindMark(ContactFiles& files, Findings& found) {
+  const int fd = OpenPlainFile(files.DataPath(), O_RDONLY, 0);
+  Check(fd < 0 ? fd : 0);
+  std::vector<char> buf(64 * 1024);
+  std::int64_t offset = 0;
+  for (;;) {
+    const long n = ReadFully(fd, buf.data(), buf.size());
+    if (n < 0) {
+      Fs().Close(fd);
+      Check(static_cast<int>(n));
+    }
+    if (found.markAt < 0)
+      for (long i = 0; i < n; ++i) {
+        if (buf[i] == '\x1A') {
+          found.markAt = offset + i;
+          break;
+        }
+        if (buf[i] == '\0' && found.nulBytes++ == 0) found.firstNulAt = offset + i;
+      }
+    offset += n;
+    if (n < static_cast<long>(buf.size())) break;
+  }
+  Fs().Close(fd);
+  if (found.markAt >= 0) found.bytesAfterMark = offset - found.markAt - 1;
+  if (found.firstNulAt >= 0) found.firstNulRecord = RecordAt(files.DataPath(), found.firstNulAt);
 }
 
 // What a note set aside says of the file: an append it could not prove whole and its own.
@@ -150,8 +158,13 @@ bool Report(Output& out, const Findings& found) {
   if (found.unprovenAt >= 0)
     out.Line("Append cut short (info.dat.undo.stale): record " + std::to_string(found.cutShortAppend) +
              ", from byte " + std::to_string(found.unprovenAt) + " on, is not known to be whole");
+  if (found.nulBytes > 0)
+    out.Line("NUL bytes: " + std::to_string(found.nulBytes) + " (the first is byte " +
+             std::to_string(found.firstNulAt) + ", in record " + std::to_string(found.firstNulRecord) +
+             "); a line that begins with them hides the record it starts");
   const bool sound = found.unknown.empty() && found.cutShort.empty() && found.linesBefore == 0 &&
-                     found.bytesAfterMark == 0 && !found.note && found.unprovenAt < 0;
+                     found.bytesAfterMark == 0 && !found.note && found.unprovenAt < 0 &&
+                     found.nulBytes == 0;
   out.Line(sound ? "info.dat is sound." : "info.dat is not sound.");
   return sound;
 }

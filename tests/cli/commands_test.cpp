@@ -236,6 +236,12 @@ TEST_F(Commands, CheckNamesEachFault) {
                                         std::to_string(site.size()) + " (the mark is byte " +
                                         std::to_string(site.size()) + ")\n"},
       {site, true, "Note of an unfinished Add (info.dat.undo): left behind"},
+      // 50 NULs before a marker line: the second record is hidden from every reader.
+      {site + std::string(50, '\0') + site, false,
+       "Records: 1\n"},
+      {site + std::string(50, '\0') + site, false,
+       "NUL bytes: 50 (the first is byte " + std::to_string(site.size()) +
+           ", in record 1); a line that begins with them hides the record it starts\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
