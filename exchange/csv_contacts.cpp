@@ -459,9 +459,14 @@ CsvContactReader::Result CsvContactReader::Next(ForeignContact& contact, std::st
   std::vector<std::string> row;
   while (rows_.Next(row)) {
     const bool header = !headerRead_;
-    // Every value is UTF-8 before it is sorted; the header's names are only compared.
+    // Every value is UTF-8 before it is sorted. A header's name, which names a value in the
+    // notes, is taken as Windows-1252 where it is no text otherwise, as a vCard's names are.
     bool text = true;
-    for (std::string& value : row) text = (UndeclaredToUtf8(value, utf8Only_) || header) && text;
+    for (std::string& value : row) {
+      if (UndeclaredToUtf8(value, utf8Only_)) continue;
+      if (header) value = Cp1252ToUtf8(value);
+      else text = false;
+    }
     if (header) ReadHeader(row);
     headerRead_ = true;
     const std::string at = "line " + std::to_string(rows_.line()) + ": ";

@@ -27,7 +27,7 @@ Rows ReadRows(std::string_view data, std::size_t piece) {
   CsvReader reader(MemorySource(data, piece));
   std::vector<std::string> row;
   while (reader.Next(row)) {
-    Require(!row.empty(), "a row without fields");
+    Require(!row.empty() || !reader.problem().empty(), "a row without fields, and without a problem");
     Require(rows.lines.empty() || reader.line() > rows.lines.back(), "rows do not begin on rising lines");
     rows.fields.push_back(row);
     rows.lines.push_back(reader.line());
@@ -42,6 +42,7 @@ void CheckRows(std::string_view data) {
   Require(ReadRows(data, 1) == rows, "reading byte by byte gives other rows");
   Require(ReadRows(data, 7) == rows, "reading in pieces of 7 gives other rows");
   for (const auto& row : rows.fields) {
+    if (row.empty()) continue;  // over a bound of input_limits.h: given without its fields
     if (row.size() == 1 && row[0].empty()) continue;  // written as an empty line, which is no row
     // After another row: at the very start, a first field that begins with a byte-order mark
     // would lose it, as any reader of CSV takes it for the file's.

@@ -9,6 +9,7 @@
 
 #include "exchange/byte_source.h"
 #include "exchange/cp1252.h"
+#include "exchange/text_form.h"
 #include "exchange/vcard.h"
 #include "fuzz/model.h"
 
@@ -90,7 +91,29 @@ void WriteAndReadBack(const VCard& card, VCardVersion version) {
     Fail("a written card reads back otherwise:\n" + text + "\n" + ShowReads(again));
 }
 
+// The input taken as UTF-16 or UTF-32: the same text however it is cut, UTF-8 but for the
+// byte 0xFF where a unit is no character, at most half as long again as the input, and as
+// cards the same as that text read in one piece.
+void CheckTextForm(std::string_view data, std::size_t piece) {
+  TextForm form = TextFormOf(data);
+  if (!IsUnicode(form) || form == TextForm::Utf8)
+    form = data.size() % 2 ? TextForm::Utf32BE : TextForm::Utf16LE;  // every form gets its turn
+  const std::string text = Utf8Of(data, form);
+  ByteSource source = Utf8Source(MemorySource(data, piece), form);
+  std::string cut;
+  char buffer[5];
+  for (long n; (n = source(buffer, sizeof buffer)) > 0;) cut.append(buffer, static_cast<std::size_t>(n));
+  if (cut != text) Fail("cut into pieces of " + std::to_string(piece) + " the UTF-16 or UTF-32 reads otherwise");
+  if (text.size() > data.size() * 3 / 2 + 1) Fail("the UTF-8 of UTF-16 or UTF-32 is too long: " + Hex(data));
+  for (std::size_t start = 0, end; start <= text.size(); start = end + 1) {
+    end = std::min(text.find('\xFF', start), text.size());
+    if (!IsUtf8(std::string_view(text).substr(start, end - start))) Fail("decoded text is not UTF-8: " + Hex(text));
+  }
+  if (ShowReads(ReadAll(text, 1 << 16)) != ShowReads(ReadAll(text, 3))) Fail("decoded cards read otherwise when cut");
+}
+
 void Exercise(std::string_view data) {
+  for (const std::size_t piece : {1, 3}) CheckTextForm(data, piece);
   const std::vector<Read> reads = ReadAll(data, 1 << 16);
   for (const std::size_t piece : {1, 3}) {
     if (ShowReads(ReadAll(data, piece)) != ShowReads(reads))
