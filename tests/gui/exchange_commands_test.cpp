@@ -84,6 +84,22 @@ TEST_F(ExchangeCommands, AFileThatCannotBeReadIsNamedInTheErrorBox) {
   EXPECT_EQ(dir.Read("info.dat"), kSmith);
 }
 
+TEST_F(ExchangeCommands, AFileThatHoldsNoContactIsNamedInTheErrorBox) {
+  Open(kSmith);
+  for (const char* name : {"empty.vcf", "letter.txt"}) {
+    SCOPED_TRACE(name);
+    dir.Write(name, std::string(name) == "empty.vcf" ? "" : "Dear Jane,\r\nsee you soon.\r\n");
+    BoxSeen box;
+    ModalScript& script = Answer();
+    script.Then(ChooseFile(dir / name));
+    script.Then(ReadBox(&box));
+    form->ImportClick();
+    ExpectErrorBox(box, QString::fromStdString(dir / name) + QStringLiteral(" holds no contact that Tolvane can read."));
+    EXPECT_EQ(dir.Read("info.dat"), kSmith);
+    EXPECT_EQ(Rows(), (QStringList{"Smith, John  (Jo)"}));
+  }
+}
+
 TEST_F(ExchangeCommands, ExportWritesTheChosenFormat) {
   Open(kSmith);
   ModalScript& script = Answer();
