@@ -19,7 +19,7 @@
 #include "index/contact_index.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
-#include "engine/planted_backup.h"
+#include "support/planted_backup.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
