@@ -202,8 +202,20 @@ void Take(const std::string& path, const ForeignContact& contact, const ImportOp
   h.candidates.push_back(std::move(c));
 }
 
-void Damaged(const std::string& path, std::size_t line, const std::string& problem, Harvest& h) {
+// A contact that cannot be read, from `line` on. A problem that names its own line ("line 7:
+// ...") is reported at that line, once.
+void Damaged(const std::string& path, std::size_t line, std::string problem, Harvest& h) {
   ++h.damaged;
+  constexpr std::string_view kLine = "line ";
+  if (problem.starts_with(kLine)) {
+    std::size_t at = kLine.size(), named = 0;
+    for (; at < problem.size() && problem[at] >= '0' && problem[at] <= '9'; ++at)
+      named = named * 10 + static_cast<std::size_t>(problem[at] - '0');
+    if (at > kLine.size() && problem.compare(at, 2, ": ") == 0) {
+      line = named;
+      problem.erase(0, at + 2);
+    }
+  }
   h.report.refused.push_back({path, line, "", problem.empty() ? "it cannot be read" : problem});
 }
 
@@ -239,9 +251,7 @@ Harvest ReadCsv(const std::string& path, InputFile& in, TextForm form, const Imp
       return {};
     }
     if (result == CsvContactReader::Result::Damaged) {
-      // The report gives the line already.
-      const std::string at = "line " + std::to_string(contact.line) + ": ";
-      Damaged(path, contact.line, problem.starts_with(at) ? problem.substr(at.size()) : problem, h);
+      Damaged(path, contact.line, problem, h);
     } else {
       Take(path, contact, options, h);
     }

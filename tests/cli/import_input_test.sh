@@ -74,7 +74,7 @@ run 1 import nul.vcf
 { crlf BEGIN:VCARD VERSION:3.0; printf 'N;CHARSET=UTF-8:M\303\274\377ller;;;;\r\n'; crlf END:VCARD; card; } >"$work/bad.vcf"
 fresh
 run 0 import bad.vcf  # one good contact: the import did something
-[ "$(head -n 1 "$work/out")" = "refused: bad.vcf, line 1: line 3: N holds bytes that are not UTF-8" ] || fail "bad: $(cat "$work/out")"
+[ "$(head -n 1 "$work/out")" = "refused: bad.vcf, line 3: N holds bytes that are not UTF-8" ] || fail "bad: $(cat "$work/out")"
 [ "$(tail -n 1 "$work/out")" = "1 contact imported, 1 refused." ] || fail "bad: $(tail -n 1 "$work/out")"
 cmp -s "$work/book/info.dat" "$work/jane.dat" || fail "bad: another record"
 

@@ -98,9 +98,9 @@ TEST(ImportInput, WhatAFileHoldsIsStoredAsItIsOrRefusedAndNamed) {
        PersonRecord("Doe", "", "a\tb\x7F")},
       // Bytes that are not UTF-8 where UTF-8 is meant: refused, never other letters.
       {"CHARSET=UTF-8 that is not", "a.vcf", Card("N;CHARSET=UTF-8:M\xC3\xBC\xFFller;;;;\r\n"), 0,
-       "line 3: N holds bytes that are not UTF-8", 1},
-      {"4.0 that is not", "a.vcf", Card("N:M\xFCller;;;;\r\n", "4.0"), 0, "N holds bytes that are not UTF-8", 1},
-      {"UTF-8 mixed with Windows-1252", "a.vcf", Card("N:M\xC3\xBCller \xFC;;;;\r\n"), 0, "not UTF-8", 1},
+       "N holds bytes that are not UTF-8", 3},  // the line of the property, named once
+      {"4.0 that is not", "a.vcf", Card("N:M\xFCller;;;;\r\n", "4.0"), 0, "N holds bytes that are not UTF-8", 3},
+      {"UTF-8 mixed with Windows-1252", "a.vcf", Card("N:M\xC3\xBCller \xFC;;;;\r\n"), 0, "not UTF-8", 3},
       {"a CSV value mixed", "a.csv", csvHeader + "Person,M\xC3\xBC\xFF,,\r\n", 0, "a value holds bytes that are not UTF-8", 2},
       {"a marked UTF-8 file with Windows-1252", "a.csv", kMark + csvHeader + "Person,M\xFCller,,\r\n", 0,
        "not UTF-8", 2},
@@ -121,7 +121,7 @@ TEST(ImportInput, WhatAFileHoldsIsStoredAsItIsOrRefusedAndNamed) {
       {"UTF-16 with NUL", "a.vcf", Widen(Card("N:Doe;J\0ane;;;\r\n"s), TextForm::Utf16LE, true), 0, "control character 0x00", 1},
       {"UTF-16 with a lone surrogate", "a.vcf",
        Widen(Card("N:Doe;;;;\r\n"), TextForm::Utf16LE, true).insert(2 + 2 * 28, std::string("\x00\xD8", 2)), 0,
-       "N holds bytes that are not UTF-8", 1},
+       "N holds bytes that are not UTF-8", 3},
       // Files joined: the mark of the second file begins a line.
       {"two exports joined", "a.vcf", kMark + kJane + kMark + Card("N:Roe;Rick;;;\r\n"), 2, ""},
   };
