@@ -307,11 +307,15 @@ void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const 
     end = n == 0;
     // A card longer than the parts so far waits for more, up to the reader's own bound.
     std::size_t cut = end ? pending.size() : LastCardStart(pending);
-    if (cut == 0 && pending.size() > kMaxVCard + kMaxVCardProperty) cut = pending.size();
+    const bool overlong = cut == 0 && pending.size() > kMaxVCard + kMaxVCardProperty;
+    if (overlong) cut = pending.size();
     if (cut == 0) continue;
     Part part{pending.substr(0, cut), line};
     line += LinesIn(part.text);
     pending.erase(0, cut);
+    // A part longer than any card may be is read once every part before it is done, so that
+    // no more than one of them is held at a time, however many cores there are.
+    if (overlong) pipeline.Finish();
     pipeline.Push(std::move(part));
   }
   pipeline.Finish();
