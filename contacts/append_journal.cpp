@@ -367,14 +367,27 @@ int JournaledAppend::WriteNote(std::int64_t newEnd, std::string_view bytes) {
   }
   const std::string text = Encode(note);
   const std::string journal = JournalPathOf(path_);
-  // Never over anything of that name, and never through a link planted there.
-  const int fd = Fs().Open(journal, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600);
+  // The note is written whole under a name of its own and put in place by one rename, so that
+  // a kill leaves either no note or a whole one.
+  std::string temp;
+  const int fd = CreateTempBeside(journal, 0600, &temp);
   if (fd < 0) return fd;
-  noted_ = true;
   int err = WriteFully(fd, text.data(), text.size());
   if (!err) err = Fs().Sync(fd);
   if (const int r = Fs().Close(fd); r < 0 && !err) err = r;
-  if (!err) err = SyncDirectory(DirectoryOf(journal));
+  // Never over anything of that name: the lock's holder has dealt with any note before.
+  if (!err) {
+    FileInfo there;
+    const int st = Fs().StatLink(journal, &there);
+    err = st == 0 ? -EEXIST : st == -ENOENT ? 0 : st;
+  }
+  if (!err) err = Fs().Rename(temp, journal);
+  if (err) {
+    Fs().Unlink(temp);
+    return err;
+  }
+  noted_ = true;
+  err = SyncDirectory(DirectoryOf(journal));
   if (err) RemoveNote();
   return err;
 }

@@ -2,8 +2,9 @@
 // Appending to the contact file so that an append cut short by a crash or a kill can be undone,
 // the way a database's rollback journal undoes a transaction.
 //
-// Before the first new byte reaches the file, a note is put beside it (info.dat.undo, created
-// new with O_EXCL and flushed to disk with its folder).
+// Before the first new byte reaches the file, a note is put beside it (info.dat.undo, written
+// whole under a temporary name, flushed to disk, and renamed into place with its folder
+// flushed, never over anything of that name), so that a kill leaves no note or a whole one.
 // It records which file it is for (device and inode), the file's old length, the cut where the
 // new bytes begin (before an end-of-file mark in the last 128 bytes, or the end), the length the
 // append reaches, the old bytes from the cut on, the first 128 new bytes, a 64-bit hash of the
@@ -22,8 +23,8 @@
 // bytes or the hashes of whole blocks prove. Bytes that cannot be proven (a block the file
 // holds only a part of, bytes past the append's end) may be another program's, appended under
 // the lock after the kill, and are never removed. Applying the note puts the old bytes back
-// and the old length. An empty note is one whose writer ended before writing it, so the file
-// was not touched: it is removed. Any other note is set aside as info.dat.undo.stale and
+// and the old length. An empty note (of an earlier version, which wrote it in place) is one
+// whose writer ended before writing it, so the file was not touched: it is removed. Any other note is set aside as info.dat.undo.stale and
 // changes nothing. A note of the previous version, which holds the first 64 new bytes and no
 // hashes, is applied only when nothing follows those bytes.
 

@@ -77,7 +77,9 @@ void RemoveLeftoverTemps(const std::string& dir) {
   if (Fs().ListDirectory(dir, &names) < 0) return;
   bool removed = false;
   for (const std::string& name : names) {
-    if (!IsTempNameFor(name, kContactFileName) && !IsTempNameFor(name, kBackupFileName)) continue;
+    if (!IsTempNameFor(name, kContactFileName) && !IsTempNameFor(name, kBackupFileName) &&
+        !IsTempNameFor(name, JournalPathOf(kContactFileName)))
+      continue;
     const std::string path = dir == "." ? name : dir + "/" + name;
     FileInfo info;
     if (Fs().StatLink(path, &info) < 0 || !info.regular) continue;

@@ -3,7 +3,7 @@
 //
 // Usage: import_kill_driver DIRECTORY FILE...
 // With TOLVANE_TELL_APPEND_FD set to a file descriptor, one byte is written to it when the
-// append's note is created, so that the test can kill the import while it appends.
+// append's note is in place, so that the test can kill the import while it appends.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,13 +22,13 @@ namespace {
 class TellsTheAppend final : public tolvane::ForwardingFileSystem {
  public:
   explicit TellsTheAppend(int fd) : fd_(fd) {}
-  int Open(const std::string& path, int flags, unsigned mode) override {
-    const int fd = ForwardingFileSystem::Open(path, flags, mode);
-    if (fd >= 0 && (flags & O_CREAT) && path == tolvane::JournalPathOf(data_)) {
+  int Rename(const std::string& from, const std::string& to) override {
+    const int r = ForwardingFileSystem::Rename(from, to);
+    if (r == 0 && to == tolvane::JournalPathOf(data_)) {
       const char byte = 'n';
       if (::write(fd_, &byte, 1) != 1) std::perror("import_kill_driver: tell");
     }
-    return fd;
+    return r;
   }
   std::string data_;
 
