@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "support/fixtures.h"
 #include "support/form_fixture.h"
+#include "support/planted_backup.h"
 
 namespace tolvane {
 namespace {
@@ -1059,6 +1061,43 @@ TEST_F(CommandStartUp, DirectoryNamedInfoDatIsReportedAndTheListIsEmpty) {
   EXPECT_EQ(Rows(), QStringList());
   EXPECT_TRUE(std::filesystem::is_directory(dir / "info.dat"));
 }
+
+// Whatever stands at the name info.bak (planted by another program, or left by a kill), a
+// Delete or an Edit through the window leaves it a plain file of the folder holding the old
+// info.dat, and writes nothing through a link or into a directory that stood there.
+class CommandPlantedBackup
+    : public testing::FormTest,
+      public ::testing::WithParamInterface<std::tuple<testing::PlantedBackup, bool>> {};
+
+TEST_P(CommandPlantedBackup, LeavesThePlainOldFileAsTheBackup) {
+  const auto& [planted, edit] = GetParam();
+  testing::TempDir outside;
+  testing::PlantIn(dir, outside, testing::DataLayout::Plain, planted, kFile);
+  const auto outsideBefore = testing::Snapshot(outside.path());
+  OpenWindow();
+  Select("Acme");
+  if (edit) {
+    Answer().Then(FillAndOk({{"Name1", "Acme Ltd"}}));
+    form->SpeedButton3Click();
+  } else {
+    Answer().Then(Press("SpeedButton1"));
+    form->SpeedButton2Click();
+  }
+  EXPECT_EQ(Pending(), 0u);
+  std::string acme = kAcme;
+  acme.replace(acme.find("Acme"), 4, "Acme Ltd");
+  const std::string after = kSmith + (edit ? acme : "") + kManuals;
+  testing::ExpectBackupIsTheOldFile(dir, outside, testing::DataLayout::Plain, planted, kFile, after,
+                                    outsideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandPlantedBackup,
+                         ::testing::Combine(::testing::ValuesIn(testing::PlantedBackups()),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_Edit" : "_Delete");
+                         });
 
 }  // namespace
 }  // namespace tolvane
