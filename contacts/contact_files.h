@@ -56,6 +56,7 @@ class ContactFiles {
   std::string DataPath() const { return PathOf(kContactFileName); }
   std::string BackupPath() const { return PathOf(kBackupFileName); }
   std::string LockPath() const { return PathOf(kLockFileName); }
+  std::string SyncStatePath() const { return PathOf(kSyncStateFileName); }
   std::string Directory() const { return directory_.empty() ? "." : directory_; }
   // Closes both handles without writing anything out, undoing an append or a replace.
   void Abandon() {

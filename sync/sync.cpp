@@ -166,7 +166,7 @@ class SyncRun {
     FileInfo info;
     const int r = Fs().StatPath(files_.DataPath(), &info);
     if (r == -ENOENT) return {};
-    Check(r);
+    Check(r, files_.DataPath());
     return FileStamp::Of(info);
   }
 
@@ -182,7 +182,7 @@ class SyncRun {
     FileInfo info;
     const int r = Fs().StatPath(files_.DataPath(), &info);
     if (r == -ENOENT) return;
-    Check(r);
+    Check(r, files_.DataPath());
     WalkRecords(files_, [&](std::size_t k, char digit, const Record* record) {
       Local l{k, digit, {}, 0};
       if (record) {

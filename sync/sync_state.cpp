@@ -105,18 +105,14 @@ std::string NotOwnBecause(const FileInfo& info, const FileInfo& folder, int fold
 
 }  // namespace
 
-std::string SyncStatePath(const ContactFiles& files) {
-  return files.Directory() + "/" + kSyncStateFileName;
-}
-
 std::optional<SyncState> ReadSyncState(const ContactFiles& files) {
   int code = 0;
   FileInfo info, folder;
-  const std::string data = ReadWhole(SyncStatePath(files), code, info);
+  const std::string data = ReadWhole(files.SyncStatePath(), code, info);
   if (code == -ENOENT) return std::nullopt;
-  Check(code);
+  Check(code, files.SyncStatePath());
   if (info.size > kMaxStateBytes || static_cast<std::int64_t>(data.size()) > kMaxStateBytes)
-    throw SyncError("the sync state " + SyncStatePath(files) + " is larger than " +
+    throw SyncError("the sync state " + files.SyncStatePath() + " is larger than " +
                     std::to_string(kMaxStateBytes >> 20) + " MB: it is not read");
   SyncState state;
   const int folderCode = Fs().StatPath(files.Directory(), &folder);
@@ -173,13 +169,14 @@ void WriteSyncState(const ContactFiles& files, const SyncState& state) {
             std::string(hash, end) + "\t" + std::to_string(c.ordinal) + "\t" +
             (c.digit ? std::string(1, c.digit) : std::string()) + "\t" + c.fields + "\n";
   }
+  const std::string path = files.SyncStatePath();
   AtomicReplace replace;
-  Check(replace.Open(SyncStatePath(files)));
+  Check(replace.Open(path), path);
   // It names a command that a sync runs: readable and writable by its owner alone. A state that
   // was not the user's alone keeps its bits, so that writing it never makes it trusted.
-  if (state.own) Check(Fs().Chmod(replace.fd(), 0600));
-  Check(WriteFully(replace.fd(), data.data(), data.size()));
-  Check(replace.Commit());
+  if (state.own) Check(Fs().Chmod(replace.fd(), 0600), path);
+  Check(WriteFully(replace.fd(), data.data(), data.size()), path);
+  Check(replace.Commit(), path);
 }
 
 std::uint64_t RecordHash(std::string_view bytes) {

@@ -40,7 +40,6 @@ struct SyncState {
   std::string notOwn{};  // why it is not, in words: "others may write its folder (mode 0775)"
 };
 
-std::string SyncStatePath(const ContactFiles& files);
 // The folder's state, or nothing when sync was never set up. Throws SyncError for a file
 // that is not one or is larger than a state can be (64 MB), FileError when it cannot be
 // read.

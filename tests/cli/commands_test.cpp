@@ -281,6 +281,34 @@ TEST_F(Commands, ReadingWaitsForAWriterAndGivesUp) {
 
 // Output that fails: a full disk is an error with the message of the error box; a reader that
 // went away ends the command quietly.
+// A file error is told in plain words, naming the file, whichever command meets it.
+TEST_F(Commands, FileErrorsNameTheFileInPlainWords) {
+  File(Sample());
+  std::filesystem::create_directory(dir / "folder.vcf");
+  std::filesystem::create_symlink("loop.vcf", dir / "loop.vcf");
+  std::filesystem::create_directory(dir / "info.syn");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"import", dir / "folder.vcf"}, dir / "folder.vcf" + " is a folder."},
+      {{"import", dir / "loop.vcf"}, dir / "loop.vcf" + " is a loop of links."},
+      {{"import", dir / "none.vcf"}, dir / "none.vcf" + " does not exist."},
+      {{"export", "-o", dir / "folder.vcf"}, dir / "folder.vcf" + " is a folder."},
+      {{"export", "-o", dir / "no/such.vcf"}, dir / "no" + " does not exist."},
+      {{"sync"}, dir / "info.syn" + " is a folder."},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    std::vector<std::string> call = {"-C", dir.path()};
+    call.insert(call.end(), args.begin(), args.end());
+    std::string out, err;
+    {
+      Output o(&out), e(&err);
+      EXPECT_EQ(RunCli(call, o, e), 1);
+    }
+    EXPECT_EQ(err, "tolvane: " + message + "\n");
+    EXPECT_EQ(dir.Read("info.dat"), Sample());
+  }
+}
+
 TEST_F(Commands, OutputErrors) {
   File(Sample());
   std::string err;

@@ -92,7 +92,7 @@ TEST(SyncStateTrust, AFileOrFolderOfAnotherUserIsNotTrusted) {
   ContactFiles files(dir.path());
   WriteStateWithCommand(files);
   const std::pair<std::string, const char*> cases[] = {
-      {SyncStatePath(files), "it belongs to another user"},
+      {files.SyncStatePath(), "it belongs to another user"},
       {files.Directory(), "its folder belongs to another user"},
   };
   for (const auto& [path, why] : cases) {
@@ -109,7 +109,7 @@ TEST(SyncStateTrust, AFileLargerThanAStateCanBeIsRefusedUnread) {
   TempDir dir;
   ContactFiles files(dir.path());
   WriteStateWithCommand(files);
-  const std::string path = SyncStatePath(files);
+  const std::string path = files.SyncStatePath();
   // 64 MB are read; a byte more is not, and the file's first line is still a state's.
   for (const std::int64_t size : {std::int64_t{64} << 20, (std::int64_t{64} << 20) + 1}) {
     ASSERT_EQ(truncate(path.c_str(), size), 0);
