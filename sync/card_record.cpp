@@ -189,20 +189,22 @@ VCard MergedCard(const VCard& server, const Record& record) {
     for (std::size_t i = 0; i < take.size(); ++i)
       if (ourMasks[i] & write) take[i] = true, write |= ourMasks[i];
   }
-  // The full name follows the names; the kind markers and the notes are ours to write.
+  // The full name follows the names, and the names go with it: each alone fills no field when
+  // the other is there, so neither would be replaced for a name that changed. The kind
+  // markers and the notes are ours to write.
   const VProperty* ourFn = FindIn(ours.properties, "FN");
   const VCard beforeOurs = CardOfRecord(Utf8Of(*before), version);
   const VProperty* oldFn = FindIn(beforeOurs.properties, "FN");
   const bool newName = kindChanged || (ourFn && oldFn && ourFn->value != oldFn->value);
   for (std::size_t i = 0; i < drop.size(); ++i) {
     const std::string& name = server.properties[i].name;
-    if (name == "NOTE" || (name == "FN" && newName) ||
+    if (name == "NOTE" || ((name == "FN" || name == "N") && newName) ||
         (kindChanged && (name == "KIND" || name == "X-ABSHOWAS" || name == "X-TOLVANE-KIND")))
       drop[i] = true;
   }
   for (std::size_t i = 0; i < take.size(); ++i) {
     const std::string& name = ours.properties[i].name;
-    if ((name == "FN" && newName) ||
+    if (((name == "FN" || name == "N") && newName) ||
         (kindChanged && (name == "KIND" || name == "X-ABSHOWAS" || name == "X-TOLVANE-KIND")))
       take[i] = true;
     if (name == "NOTE" || name == "PRODID") take[i] = false;
@@ -242,13 +244,21 @@ VCard MergedCard(const VCard& server, const Record& record) {
   const auto check = Stored(result);
   if (check && check->kind == record.kind && check->fields == record.fields) return result;
 
-  // The parts kept did not give our fields back: every property that fills a field is ours.
+  // The parts kept did not give our fields back: every property that fills a field is ours,
+  // and so is every property that a card holds once at most, when ours has it.
+  const auto once = [&](const std::string& name) {
+    static constexpr const char* kOnce[] = {"N", "FN", "BDAY", "KIND", "GENDER", "ANNIVERSARY",
+                                            "X-ABSHOWAS", "X-TOLVANE-KIND", "X-TOLVANE-DOB"};
+    return std::any_of(std::begin(kOnce), std::end(kOnce), [&](const char* n) { return name == n; }) &&
+           FindIn(ours.properties, name);
+  };
   VCard plain;
   plain.version = server.version;
-  for (std::size_t i = 0; i < server.properties.size(); ++i)
-    if (theirMasks[i] == 0 && server.properties[i].name != "NOTE" &&
-        server.properties[i].name != "FN" && server.properties[i].name != "PRODID")
+  for (std::size_t i = 0; i < server.properties.size(); ++i) {
+    const std::string& name = server.properties[i].name;
+    if (theirMasks[i] == 0 && name != "NOTE" && name != "FN" && name != "PRODID" && !once(name))
       plain.properties.push_back(server.properties[i]);
+  }
   for (const VProperty& p : ours.properties)
     if (p.name != "NOTE") plain.properties.push_back(p);
   return WithNotes(plain, record, plain.properties.size());

@@ -110,6 +110,28 @@ def scenario(server, root):
     phones = {r[1]: r[1 + PHONE1] for r in read_records(one)}
     check(phones[b"Jones"] == b"20" and phones[b"Brown"] == b"30", phones)
 
+    # A name changed here: the card takes the new name (Radicale refuses a card of two names).
+    records = read_records(one)
+    for r in records:
+        if r[1] == b"Brown":
+            r[1], r[2] = b"Browne", b"Ann"
+    write_records(one, records)
+    out = run(one, password=None)
+    check(summary(out, "sent") == 1, "rename: " + out)
+    renamed = [t for _, t in (server.get(h) for h in server.cards()) if "Browne" in t]
+    check(len(renamed) == 1 and renamed[0].count("\nN:") == 1 and "N:Browne;Ann;" in renamed[0],
+          "renamed card: %r" % renamed)
+    run(two)
+    check(contents(one) == contents(two), "after the rename")
+    records = read_records(one)
+    for r in records:
+        if r[1] == b"Browne":
+            r[1], r[2] = b"Brown", b""
+    write_records(one, records)
+    check(summary(run(one, password=None), "sent") == 1, "renamed back")
+    run(two)
+    check(contents(one) == contents(two), "after the name was given back")
+
     # A conflict: both folders change Smith; the second to sync keeps both versions.
     for folder, phone in ((one, b"100"), (two, b"200")):
         records = read_records(folder)

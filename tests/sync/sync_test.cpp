@@ -444,13 +444,24 @@ TEST(Sync, InteropCardsKeepEveryPropertyAfterALocalEdit) {
     if (!StoredRecord(before, why)) continue;  // refused: left alone
     const VCard after = *ParseCard(server.cards[href].text, why);
     ++checked;
+    // A structured value's empty components at its end say nothing: "N:" is "N:;;;;".
+    const auto value = [](const VProperty& p) {
+      std::string v = p.value;
+      if (p.name == "N" || p.name == "ADR" || p.name == "ORG")
+        while (v.ends_with(';')) v.pop_back();
+      return v;
+    };
     for (const VProperty& p : before.properties) {
       if (p.name == "NOTE" || p.name == "URL" || p.name == "FN" || p.name == "PRODID") continue;
       const bool kept = std::any_of(after.properties.begin(), after.properties.end(), [&](const VProperty& q) {
-        return q.name == p.name && q.group == p.group && q.value == p.value;
+        return q.name == p.name && q.group == p.group && value(q) == value(p);
       });
       EXPECT_TRUE(kept) << href << ": " << p.name << ":" << p.value;
     }
+    // A server refuses a card of two names.
+    EXPECT_LE(std::count_if(after.properties.begin(), after.properties.end(),
+                            [](const VProperty& q) { return q.name == "N"; }),
+              1) << href;
   }
   EXPECT_GT(checked, 5u);
   // A second device reads back every edit, with no notes line twice.
