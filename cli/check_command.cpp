@@ -42,12 +42,6 @@ void Detail(std::vector<std::string>& details, std::string text) {
 
 void SkipLine(TextFile& dat) { Check(dat.TakeLine(nullptr, 0, nullptr)); }
 
-bool AtMarker(TextFile& dat) {
-  bool marker = false;
-  Check(dat.AtMarkerLine(marker));
-  return marker;
-}
-
 // The records, line by line, as every reader counts them.
 void WalkLines(ContactFiles& files, Findings& found) {
   TextFile& dat = files.dat;

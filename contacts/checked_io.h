@@ -14,6 +14,13 @@ inline bool AtEnd(TextFile& file) {
   return end;
 }
 
+// Whether the next line passes the marker-line test: the start of the next record.
+inline bool AtMarker(TextFile& file) {
+  bool marker = false;
+  Check(file.AtMarkerLine(marker));
+  return marker;
+}
+
 // The next line, as a view valid until the next read of `file`.
 inline std::string_view NextLine(TextFile& file) {
   std::string_view line;

@@ -26,7 +26,12 @@ std::vector<std::string> ReadFixedFields(ContactFiles& files, char digit) {
   return WithFiles(files, [&] {
     const KindInfo* kind = KindOfDigit(digit);
     std::vector<std::string> values(kind ? kind->fields.size() : 0);
-    for (std::string& value : values) Check(files.dat.ReadLine(value));
+    // A marker line always starts the next record: a record cut short by one keeps its
+    // missing fields empty, as every other reader of the file sees it.
+    for (std::string& value : values) {
+      if (AtMarker(files.dat)) break;
+      Check(files.dat.ReadLine(value));
+    }
     return values;
   });
 }
@@ -35,8 +40,8 @@ std::string ReadNotes(ContactFiles& files) {
   return WithFiles(files, [&] {
     TextFile& dat = files.dat;
     std::string notes;
-    if (AtEnd(dat)) return notes;
-    Check(dat.ReadLine(notes));  // the first notes line, whatever it holds
+    if (AtEnd(dat) || AtMarker(dat)) return notes;
+    Check(dat.ReadLine(notes));
     while (!AtEnd(dat)) {
       const std::string_view line = NextLine(dat);
       if (IsMarkerLine(line)) break;

@@ -15,9 +15,11 @@ namespace tolvane {
 // the file holds fewer than k records.
 std::string LocateRecord(ContactFiles& files, std::size_t k);
 // The fixed field values of the located record: the 19, 12 or 2 lines after its marker line,
-// as stored. A record cut short gives empty values for the missing lines.
+// as stored. A record cut short, by the end of the file or by the next record's marker line,
+// gives empty values for the missing lines.
 std::vector<std::string> ReadFixedFields(ContactFiles& files, char digit);
-// The notes text: the lines up to the next marker line, joined with CR LF.
+// The notes text: the lines up to the next marker line, joined with CR LF; empty when the next
+// line is a marker line or there is none.
 std::string ReadNotes(ContactFiles& files);
 
 }  // namespace tolvane

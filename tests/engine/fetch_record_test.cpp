@@ -123,7 +123,9 @@ const OddCase kOddRecords[] = {
     {"RecordAfterShortPerson", kShortPerson, 2, '3', "Manuals", "note"},
     {"PersonTruncatedByEndOfFile", "!\xFF" "1\r\nSmith\r\nJohn", 1, '1', "Smith", ""},
     {"MarkerWithExtraCharacters", "!\xFF" "3 more\r\nManuals\r\ndocs\r\nn\r\n", 1, '3', "Manuals", "n"},
-    {"CompanyWithNoNameBeforeMarker", "!\xFF" "2\r\n!\xFF" "3\r\nManuals\r\n", 1, '2', "!\xFF" "3", ""},
+    // The marker line is the next record's, never the Company's name: the load lists it empty.
+    {"CompanyWithNoNameBeforeMarker", "!\xFF" "2\r\n!\xFF" "3\r\nManuals\r\n", 1, '2', "", ""},
+    {"SiteAfterCompanyWithNoName", "!\xFF" "2\r\n!\xFF" "3\r\nManuals\r\n", 2, '3', "Manuals", ""},
     {"UnknownKind", "!\xFF" "9\r\nSmith\r\n", 1, 0, "", ""},
     {"BareMarker", "!\xFF\r\n!\xFF" "3\r\nManuals\r\n", 1, 0, "", ""},
 };

@@ -89,6 +89,15 @@ std::vector<ReadCase> ReadCases() {
        {"3", {"a", "b"}, "n1\r\n!\xFE\r\n!"}},
       {"EndMarkEndsLastRecord", RecordBytes(manuals) + "\x1A" + RecordBytes(smith), 1,
        manualsFetched},
+      // A marker line always starts a record: a record cut short by one has empty fields
+      // where its lines are missing, and never the next record's lines.
+      {"PersonCutShortByAMarker", Lines({"!\xFF" "1", "Smith", "John"}) + RecordBytes(manuals), 1,
+       {"1", MakeRecord(RecordKind::Person, {"Smith", "John"}).fields, ""}},
+      {"PersonCutShortByAMarkerIsFollowedByItsNext", Lines({"!\xFF" "1", "Smith"}) + RecordBytes(manuals),
+       2, manualsFetched},
+      {"SiteCutShortAtItsFirstField", Lines({"!\xFF" "3"}) + RecordBytes(smith), 1, {"3", {"", ""}, ""}},
+      {"SiteWithFieldsButNoNotesBeforeAMarker", Lines({"!\xFF" "3", "n", "a"}) + RecordBytes(smith), 1,
+       {"3", {"n", "a"}, ""}},
   };
 }
 

@@ -1062,6 +1062,30 @@ TEST_F(CommandStartUp, DirectoryNamedInfoDatIsReportedAndTheListIsEmpty) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "info.dat"));
 }
 
+// A Person cut short by the next record's marker line: the Edit form shows its missing fields
+// empty, never the next record's lines, and Ok writes the Person whole with that record after
+// it as it was.
+TEST_F(CommandStartUp, APersonCutShortByAMarkerIsEditedWithItsMissingFieldsEmpty) {
+  const std::string shortSmith = Lines({"!\xFF" "1", "Smith", "John"});
+  Open(shortSmith + kManuals);
+  Select("Smith, John");
+  QStringList shown;
+  Answer().Then([&](QWidget* w) {
+    for (const char* name : {"lastname1", "firstname1", "nick1", "dob1"})
+      shown << w->findChild<QLineEdit*>(name)->text();
+    shown << w->findChild<QPlainTextEdit*>("notes1")->toPlainText();
+    FillIn(w, {{"nick1", "Jo"}});
+    ClickButton(w, "SpeedButton1");
+  });
+  form->SpeedButton3Click();
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(shown, (QStringList{"Smith", "John", "", "", ""}));
+  std::string blanks;
+  for (int i = 0; i < 16; ++i) blanks += "\r\n";
+  EXPECT_EQ(dir.Read("info.dat"), Lines({"!\xFF" "1", "Smith", "John", "Jo"}) + blanks + "\r\n" + kManuals);
+  EXPECT_EQ(Rows(), (QStringList{"Manuals", "Smith, John  (Jo)"}));
+}
+
 // Whatever stands at the name info.bak (planted by another program, or left by a kill), a
 // Delete or an Edit through the window leaves it a plain file of the folder holding the old
 // info.dat, and writes nothing through a link or into a directory that stood there.
