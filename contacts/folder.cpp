@@ -78,7 +78,8 @@ void RemoveLeftoverTemps(const std::string& dir) {
   bool removed = false;
   for (const std::string& name : names) {
     if (!IsTempNameFor(name, kContactFileName) && !IsTempNameFor(name, kBackupFileName) &&
-        !IsTempNameFor(name, JournalPathOf(kContactFileName)))
+        !IsTempNameFor(name, JournalPathOf(kContactFileName)) &&
+        !IsTempNameFor(name, kSyncStateFileName))
       continue;
     const std::string path = dir == "." ? name : dir + "/" + name;
     FileInfo info;

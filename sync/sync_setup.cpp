@@ -39,6 +39,9 @@ Discovery SetUpSync(ContactFiles& files, DavTransport& transport, const SetupReq
     throw;
   }
   if (found.chosen.empty()) return found;
+  // A writer of the folder's files, as a sync is: the start-up removes the temporary files of
+  // killed writers only while it holds this lock.
+  LockScope lock(files, LockKind::Exclusive);
   SyncState state;
   state.book = found.chosen;
   state.user = request.user;

@@ -139,7 +139,8 @@ TEST(HostileFolder, OnlyTemporaryFilesOfOurOwnPatternAreRemovedAtStartUp) {
   dir.Write("info.dat", kThree);
   const std::vector<std::string> ours = {"info.dat.tmp-0123456789abcdef",
                                          "info.bak.tmp-fedcba9876543210",
-                                         "info.dat.undo.tmp-00112233445566ff"};
+                                         "info.dat.undo.tmp-00112233445566ff",
+                                         "info.syn.tmp-0123456789abcdef"};
   for (const std::string& name : ours) dir.Write(name, "left by a killed run");
   const std::vector<std::string> others = {"info.dat.tmp", "info.dat.tmp-0123",
                                            "info.dat.tmp-0123456789ABCDEF", "notes.tmp-0123456789abcdef",
