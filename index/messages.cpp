@@ -37,7 +37,8 @@ std::string NoticeMessage(const Notice& notice) {
     case Notice::Kind::JournalSetAside:
       return "A note left by an unfinished Add (info.dat.undo) does not fit the contact file as it "
              "is now, so it was not used: it has been renamed info.dat.undo.stale. The contact file "
-             "was not changed.";
+             "was not changed; \"tolvane check\" names an entry that the unfinished Add may have "
+             "left cut short.";
     case Notice::Kind::JournalStuck:
       return "A note left by an unfinished Add (info.dat.undo) could be neither used nor set "
              "aside (" +
