@@ -182,6 +182,12 @@ int SumBefore(int fd, std::int64_t cut, std::uint64_t* sum) {
   return 0;
 }
 
+// How many first bytes `a` and `b` share.
+std::size_t SharedPrefix(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
+}
+
 // How many of the file's bytes from the cut on, of which there are `length`, are proven a
 // prefix of the append's own bytes: by the first new bytes, which the note holds whole, and
 // then by whole blocks whose hashes match. A block that the file holds only a part of proves
@@ -189,9 +195,7 @@ int SumBefore(int fd, std::int64_t cut, std::uint64_t* sum) {
 std::int64_t ProvenLength(int fd, const Note& note, std::int64_t length) {
   std::string found(std::min(note.head.size(), static_cast<std::size_t>(length)), '\0');
   if (ReadAt(fd, note.cut, found) < 0) return 0;
-  std::int64_t proven = 0;
-  while (proven < static_cast<std::int64_t>(found.size()) && found[proven] == note.head[proven])
-    ++proven;
+  std::int64_t proven = static_cast<std::int64_t>(SharedPrefix(found, note.head));
   if (proven < static_cast<std::int64_t>(found.size())) return proven;  // unlike its own bytes
   std::string block;
   for (std::size_t i = 0; i < note.hashes.size(); ++i) {
@@ -213,9 +217,7 @@ bool OnlyOwnBytes(int fd, const Note& note, std::int64_t length) {
   if (length == tail) {
     std::string found(static_cast<std::size_t>(length), '\0');
     if (ReadAt(fd, note.cut, found) < 0) return false;
-    std::size_t written = 0;
-    while (written < found.size() && written < note.head.size() && found[written] == note.head[written])
-      ++written;
+    const std::size_t written = SharedPrefix(found, note.head);
     if (std::string_view(found).substr(written) == std::string_view(note.oldTail).substr(written))
       return true;
   }

@@ -12,8 +12,6 @@ namespace {
 constexpr std::size_t kChunk = 1 << 16;  // the most read of the source at once
 constexpr char kNoCharacter = '\xFF';
 
-bool Starts(std::string_view head, std::string_view mark) { return head.starts_with(mark); }
-
 // Text in UTF-16 or UTF-32 read piece by piece: the bytes of a code unit, or the first half of
 // a surrogate pair, cut off at the end of a piece wait for the next.
 class Decoder {
@@ -99,11 +97,11 @@ class Decoder {
 
 TextForm TextFormOf(std::string_view head) {
   using namespace std::string_view_literals;
-  if (Starts(head, "\x00\x00\xFE\xFF"sv)) return TextForm::Utf32BE;
-  if (Starts(head, "\xFF\xFE\x00\x00"sv)) return TextForm::Utf32LE;
-  if (Starts(head, "\xFE\xFF"sv)) return TextForm::Utf16BE;
-  if (Starts(head, "\xFF\xFE"sv)) return TextForm::Utf16LE;
-  if (Starts(head, "\xEF\xBB\xBF"sv)) return TextForm::Utf8;
+  if (head.starts_with("\x00\x00\xFE\xFF"sv)) return TextForm::Utf32BE;
+  if (head.starts_with("\xFF\xFE\x00\x00"sv)) return TextForm::Utf32LE;
+  if (head.starts_with("\xFE\xFF"sv)) return TextForm::Utf16BE;
+  if (head.starts_with("\xFF\xFE"sv)) return TextForm::Utf16LE;
+  if (head.starts_with("\xEF\xBB\xBF"sv)) return TextForm::Utf8;
   // Without a mark: most bytes of one parity zero, and hardly any of the other (a program's
   // binary has zeros at both, UTF-32 at one in two of the other).
   head = head.substr(0, std::min(head.size(), kTextFormHead) & ~std::size_t{1});

@@ -66,19 +66,21 @@ bool RunDriver(const std::string& dir, const std::string& file, Clock::duration 
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The cards to import, cards.vcf in `dir`: what export makes of 6,000 records.
+void WriteCards(const TempDir& dir) {
+  TempDir source;
+  source.Write("info.dat", Records(6000, "new"));
+  ContactFiles files(source.path());
+  std::string vcf;
+  ExportContacts(files, {}, [&](std::string_view s) { vcf += s; });
+  dir.Write("cards.vcf", vcf);
+}
+
 TEST(ImportKilled, LeavesTheOldFileOrTheWholeImport) {
   TempDir dir;
   const std::string old = Records(300, "old");
   const std::string cards = dir / "cards.vcf";
-  {
-    // The cards to import: what export makes of 6,000 records.
-    TempDir source;
-    source.Write("info.dat", Records(6000, "new"));
-    ContactFiles files(source.path());
-    std::string vcf;
-    ExportContacts(files, {}, [&](std::string_view s) { vcf += s; });
-    dir.Write("cards.vcf", vcf);
-  }
+  WriteCards(dir);
   const std::string folder = dir / "book";
   std::filesystem::create_directory(folder);
   TempDir done;
@@ -188,14 +190,7 @@ TEST(ImportKilled, WhileAppendingKeepsWhatAnotherProgramAppendedAfterIt) {
   const std::string old = Records(300, "old");
   const std::string theirs = Records(1, "theirs");
   const std::string cards = dir / "cards.vcf";
-  {
-    TempDir source;
-    source.Write("info.dat", Records(6000, "new"));
-    ContactFiles files(source.path());
-    std::string vcf;
-    ExportContacts(files, {}, [&](std::string_view s) { vcf += s; });
-    dir.Write("cards.vcf", vcf);
-  }
+  WriteCards(dir);
   const std::string folder = dir / "book";
   // From the note to the end of an import that is not killed: the longest of three.
   Clock::duration append{};
