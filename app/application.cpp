@@ -8,7 +8,7 @@
 #include "app/messages.h"
 #include "commands/fonts.h"
 #include "commands/pictures.h"
-#include "index/messages.h"
+#include "text/messages.h"
 
 namespace tolvane {
 

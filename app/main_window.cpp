@@ -17,7 +17,7 @@
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
 #include "index/load_index.h"
-#include "index/messages.h"
+#include "text/messages.h"
 
 namespace tolvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/messages.h"
 
-#include "index/messages.h"
+#include "text/messages.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the user is told when a command ends otherwise than it should, or finds something, as the
-// error box shows it (the words are index/messages.h).
+// error box shows it (the words are text/messages.h).
 
 #include <QString>
 

@@ -39,8 +39,8 @@
 #include "contacts/rewrite.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "index/fetch_record.h"
-#include "index/find_contacts.h"
+#include "entries/fetch_record.h"
+#include "find/find_contacts.h"
 #include "index/load_index.h"
 
 namespace tolvane::bench {

@@ -10,7 +10,7 @@
 #include "cli/command_table.h"
 #include "cli/help.h"
 #include "contacts/file_error.h"
-#include "index/messages.h"
+#include "text/messages.h"
 
 namespace tolvane {
 namespace {

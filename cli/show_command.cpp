@@ -6,7 +6,7 @@
 #include "cli/entries.h"
 #include "cli/text.h"
 #include "index/collation.h"
-#include "index/info_phrases.h"
+#include "text/info_phrases.h"
 
 namespace tolvane {
 namespace {

@@ -5,7 +5,7 @@
 #include "commands/entry_dialogs.h"
 #include "commands/info_windows.h"
 #include "commands/kind_chooser.h"
-#include "index/entry_operations.h"
+#include "entries/entry_operations.h"
 
 namespace tolvane {
 

@@ -11,7 +11,7 @@
 
 #include "commands/ansi_text.h"
 #include "commands/entry_dialogs.h"
-#include "index/messages.h"
+#include "text/messages.h"
 
 namespace tolvane {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "commands/commands.h"
 #include "commands/modal_form.h"
-#include "index/find_contacts.h"
+#include "find/find_contacts.h"
 
 class QLineEdit;
 class QListView;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "commands/ansi_text.h"
-#include "index/info_phrases.h"
-#include "index/value_links.h"
+#include "text/info_phrases.h"
+#include "commands/value_links.h"
 
 namespace tolvane {
 

@@ -7,7 +7,7 @@
 
 #include "commands/modal_form.h"
 #include "contacts/record_kind.h"
-#include "index/info_phrases.h"
+#include "text/info_phrases.h"
 
 namespace tolvane {
 

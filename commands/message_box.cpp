@@ -4,7 +4,7 @@
 
 #include "commands/fonts.h"
 #include "commands/pictures.h"
-#include "index/messages.h"
+#include "text/messages.h"
 
 namespace tolvane {
 

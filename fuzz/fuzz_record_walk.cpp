@@ -14,7 +14,7 @@
 #include "contacts/read_record.h"
 #include "contacts/record_kind.h"
 #include "index/contact_index.h"
-#include "index/fetch_record.h"
+#include "entries/fetch_record.h"
 #include "index/load_index.h"
 #include "fuzz/engine_harness.h"
 #include "fuzz/model.h"

@@ -14,7 +14,7 @@
 #include "cli/cli.h"
 #include "contacts/contact_files.h"
 #include "index/load_index.h"
-#include "index/messages.h"
+#include "text/messages.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "contacts/index_mismatch.h"
-#include "index/find_contacts.h"
+#include "find/find_contacts.h"
 #include "index/load_index.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "index/entry_operations.h"
+#include "entries/entry_operations.h"
 
 #include <cerrno>
 
@@ -7,7 +7,7 @@
 #include "contacts/index_mismatch.h"
 #include "contacts/rewrite.h"
 #include "contacts/storable.h"
-#include "index/fetch_record.h"
+#include "entries/fetch_record.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
 

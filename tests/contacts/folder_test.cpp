@@ -21,7 +21,7 @@
 #include "contacts/folder.h"
 #include "contacts/folder_lock.h"
 #include "contacts/index_mismatch.h"
-#include "index/entry_operations.h"
+#include "entries/entry_operations.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
 #include "support/fixtures.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "contacts/record_kind.h"
-#include "index/value_links.h"
+#include "commands/value_links.h"
 
 namespace tolvane {
 namespace {

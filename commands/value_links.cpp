@@ -1,4 +1,4 @@
-#include "index/value_links.h"
+#include "commands/value_links.h"
 
 #include <algorithm>
 #include <cctype>

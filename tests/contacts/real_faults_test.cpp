@@ -30,7 +30,7 @@
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/rewrite.h"
-#include "index/fetch_record.h"
+#include "entries/fetch_record.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
 #include "support/fixtures.h"

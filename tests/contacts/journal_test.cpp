@@ -25,7 +25,7 @@
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/rewrite.h"
-#include "index/entry_operations.h"
+#include "entries/entry_operations.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
 #include "support/fixtures.h"

@@ -15,7 +15,7 @@
 #include <new>
 #include <string>
 
-#include "index/entry_operations.h"
+#include "entries/entry_operations.h"
 #include "index/load_index.h"
 
 namespace {

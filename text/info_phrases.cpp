@@ -1,4 +1,4 @@
-#include "index/info_phrases.h"
+#include "text/info_phrases.h"
 
 #include <algorithm>
 #include <array>

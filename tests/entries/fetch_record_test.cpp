@@ -9,7 +9,7 @@
 #include "contacts/append_record.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
-#include "index/fetch_record.h"
+#include "entries/fetch_record.h"
 #include "index/load_index.h"
 #include "support/faulty_fs.h"
 #include "support/temp_dir.h"

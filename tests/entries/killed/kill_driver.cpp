@@ -43,7 +43,7 @@
 #include "contacts/index_mismatch.h"
 #include "contacts/rewrite.h"
 #include "index/contact_index.h"
-#include "index/fetch_record.h"
+#include "entries/fetch_record.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
 #include "support/fixtures.h"

@@ -1,4 +1,4 @@
-#include "index/messages.h"
+#include "text/messages.h"
 
 #include "contacts/file_error.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "commands/info_windows.h"
-#include "index/info_phrases.h"
+#include "text/info_phrases.h"
 #include "support/fixtures.h"
 #include "support/form_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "index/find_contacts.h"
+#include "find/find_contacts.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -3,7 +3,7 @@
 #include "contacts/append_record.h"
 #include "contacts/read_record.h"
 #include "contacts/rewrite.h"
-#include "index/fetch_record.h"
+#include "entries/fetch_record.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
 #include "support/temp_dir.h"

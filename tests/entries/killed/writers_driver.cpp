@@ -65,7 +65,7 @@
 #include "contacts/folder_lock.h"
 #include "contacts/index_mismatch.h"
 #include "index/contact_index.h"
-#include "index/entry_operations.h"
+#include "entries/entry_operations.h"
 #include "index/load_index.h"
 #include "support/fixtures.h"
 #include "support/status_line.h"

@@ -14,7 +14,7 @@
 
 #include "app/messages.h"
 #include "contacts/folder_lock.h"
-#include "index/entry_operations.h"
+#include "entries/entry_operations.h"
 #include "index/load_index.h"
 #include "support/faulty_fs.h"
 #include "support/fixtures.h"

@@ -1,4 +1,4 @@
-#include "index/fetch_record.h"
+#include "entries/fetch_record.h"
 
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
