@@ -1,7 +1,7 @@
 #pragma once
 // What a test driver tells the test that runs it: one line at a time, each in one write(2), so
-// that a line is whole or absent however the driver is killed; and bytes spelled as hex digits
-// so that they fit on a line.
+// that a line is whole or absent however the driver is killed; bytes go on it as hex digits
+// (support/bytes.h).
 
 #include <unistd.h>
 
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "support/bytes.h"
 
 namespace tolvane::testing {
 
@@ -29,16 +31,5 @@ class Status {
  private:
   int fd_;
 };
-
-inline std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
 
 }  // namespace tolvane::testing

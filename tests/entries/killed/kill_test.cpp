@@ -49,6 +49,7 @@
 #include "contacts/text_file.h"
 #include "index/contact_index.h"
 #include "index/load_index.h"
+#include "support/bytes.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -61,6 +62,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using testing::RecordBytes;
+using testing::Difference;
+using testing::Hex;
+using testing::ReadWhole;
+using testing::Unhex;
+using testing::WriteWhole;
 
 // What a test kills: files of `fileBytes`, `loops` of them side by side (each its own file
 // with its own seeds), `kills` kills in all; the driver runs Delete, Edit and Add, or only Add
@@ -244,46 +250,6 @@ class ExpectedFile {
   std::vector<std::size_t> starts_;
 };
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
-std::string Unhex(std::string_view hex) {
-  std::string out(hex.size() / 2, '\0');
-  auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char>(digit(hex[2 * i]) * 16 + digit(hex[2 * i + 1]));
-  return out;
-}
-
-// Where `actual` first departs from `wanted`, with the bytes there, for the failure message.
-std::string Difference(const std::string& actual, const std::string& wanted) {
-  const auto at = static_cast<std::size_t>(
-      std::mismatch(
-          actual.begin(),
-          actual.begin() + static_cast<std::ptrdiff_t>(std::min(actual.size(), wanted.size())),
-          wanted.begin())
-          .first -
-      actual.begin());
-  auto around = [at](const std::string& s) {
-    std::string shown;
-    for (std::size_t i = at; i < std::min(s.size(), at + 24); ++i) {
-      char b[4];
-      std::snprintf(b, sizeof b, "%02x ", static_cast<unsigned char>(s[i]));
-      shown += b;
-    }
-    return shown;
-  };
-  return std::to_string(actual.size()) + " bytes against " + std::to_string(wanted.size()) +
-         ", first difference at byte " + std::to_string(at) + ": [" + around(actual) +
-         "] instead of [" + around(wanted) + "]";
-}
-
 // ---------------------------------------------------------------------------------------------
 // The driver as a child process, with its status lines.
 
@@ -409,10 +375,10 @@ InFlight Follow(const std::string& report, Files& files, std::string& problems) 
     } else if (word == "add") {
       flight = {Command::Add, 0, {}};
     } else if (word == "body" && flight.command == Command::Edit) {
-      flight.after = files.dat.Replaced(flight.k, Unhex(rest));
+      flight.after = files.dat.Replaced(flight.k, Unhex(rest).value());
     } else if (word == "body" && flight.command == Command::Add) {
       flight.after = files.dat;
-      flight.after->Append(Unhex(rest));
+      flight.after->Append(Unhex(rest).value());
     } else if (word == "done" && flight.after) {
       if (flight.command != Command::Add) files.bak = files.dat.bytes();
       files.dat = std::move(*flight.after);

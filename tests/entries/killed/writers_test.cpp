@@ -52,6 +52,7 @@
 #include "contacts/contact_files.h"
 #include "index/contact_index.h"
 #include "index/load_index.h"
+#include "support/bytes.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -61,6 +62,12 @@
 
 namespace tolvane {
 namespace {
+
+using testing::Difference;
+using testing::Hex;
+using testing::ReadWhole;
+using testing::Unhex;
+using testing::WriteWhole;
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -81,55 +88,6 @@ unsigned long RunSeed() {
     return text ? std::strtoul(text, nullptr, 10) : static_cast<unsigned long>(std::random_device{}());
   }();
   return seed;
-}
-
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
-std::optional<std::string> Unhex(std::string_view hex) {
-  auto digit = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-  };
-  if (hex.size() % 2) return std::nullopt;
-  std::string out(hex.size() / 2, '\0');
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const int hi = digit(hex[2 * i]), lo = digit(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out[i] = static_cast<char>(hi * 16 + lo);
-  }
-  return out;
-}
-
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
-void WriteWhole(const std::string& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-  EXPECT_EQ(std::fclose(f), 0);
-}
-
-// Where `actual` first departs from `wanted`, with the bytes there, for a failure message.
-std::string Difference(std::string_view actual, std::string_view wanted) {
-  std::size_t at = 0;
-  while (at < actual.size() && at < wanted.size() && actual[at] == wanted[at]) ++at;
-  return std::to_string(actual.size()) + " bytes against " + std::to_string(wanted.size()) +
-         ", first difference at byte " + std::to_string(at) + ": [" +
-         Hex(actual.substr(at, 24)) + "] instead of [" + Hex(wanted.substr(at, 24)) + "]";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -712,7 +670,7 @@ void RunWriters(const char* title, std::size_t seedRecords, double seconds) {
       ledger.Seed(record);
       bytes += record;
     }
-    WriteWhole(dir / "info.dat", bytes);
+    ASSERT_TRUE(WriteWhole(dir / "info.dat", bytes));
   }
   ASSERT_EQ(ledger.problems(), "");
 
@@ -898,7 +856,7 @@ TEST(WritersTest, TwoDeletesRaceOnA50MBFile) {
   const auto started = Clock::now();
   const LargeFile original(50'000'000);
   testing::TempDir source;
-  WriteWhole(source / "info.dat", original.bytes);
+  ASSERT_TRUE(WriteWhole(source / "info.dat", original.bytes));
   std::printf("two Deletes racing: %zu records, %zu bytes, made in %.2f s\n", original.Count(),
               original.bytes.size(), Seconds(Clock::now() - started));
   std::mt19937_64 random(RunSeed());
