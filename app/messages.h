@@ -4,9 +4,15 @@
 
 #include <QString>
 
+#include <exception>
+
 #include "contacts/contact_files.h"
+#include "text/error_messages.h"
 
 namespace tolvane {
+
+// The error box's words for any error (MessageFor).
+QString ErrorText(const std::exception_ptr& error, const Audience& to);
 
 QString ChangedOutsideText(bool changing = true);  // false for View, which only reads
 QString FolderBusyText();

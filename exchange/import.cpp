@@ -369,14 +369,8 @@ std::optional<Record> StorableContact(const ForeignContact& contact, std::string
   return Storable(contact, false, transliterated, why);
 }
 
-ImportFileError::ImportFileError(std::string path, int code)
-    : FileError(code, path), path_(std::move(path)) {}
-
-NoContactInFile::NoContactInFile(std::string path) : ImportFileError(std::move(path), -ENODATA) {}
-
-std::string NoContactInFile::PlainText() const {
-  return path() + " holds no contact that Tolvane can read.";
-}
+NoContactInFile::NoContactInFile(std::string path)
+    : ImportFileError(ErrorKind::NoContact, -ENODATA, std::move(path)) {}
 
 ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths,
                          const ImportOptions& options, ContactIndex* index) {
