@@ -26,6 +26,7 @@
 #include "exchange/vcard_mapping.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
+#include "text/error_messages.h"
 
 namespace tolvane {
 namespace {
@@ -79,15 +80,6 @@ void MoveLineBreaksToNotes(Record& r) {
     }
     value.resize(cut);
   }
-}
-
-const char* WhyUnstorable(Unstorable why) {
-  switch (why) {
-    case Unstorable::LineBreak: return "it holds a line break where the file cannot hold one";
-    case Unstorable::EndOfFileMark: return "it holds the character 0x1A, which ends the file";
-    case Unstorable::MarkerStart: break;
-  }
-  return "a line of it begins with \"!\" and \"\xC3\xBF\", which would begin another record";
 }
 
 // The contact in the file's text, or the reason why it cannot be stored.

@@ -29,22 +29,10 @@ std::string PlainText(const FileError& e) {
   }
 }
 
-const char* WhatCannotBeHeld(Unstorable why) {
-  switch (why) {
-    case Unstorable::LineBreak: return "a line break";
-    case Unstorable::EndOfFileMark: return "the character 0x1A, which would end the file";
-    case Unstorable::MarkerStart: break;
-  }
-  return "a line beginning with \"!\" and \"\xC3\xBF\", which would begin another record";
-}
-
 std::string RefusedText(const StorageRefused& e) {
   const StorageProblem& p = e.problem();
-  const std::string where = p.name == std::string_view(kNotesName) ? std::string("its notes hold ")
-                                                                   : "its field " + std::string(p.name) + " holds ";
-  return "A contact was not stored, and nothing was changed: " + where + WhatCannotBeHeld(p.why) +
-         ", which the contact file cannot hold. Change that text where it comes from, and run the "
-         "command again.";
+  return std::string("A contact was not stored, and nothing was changed: ") + WhyUnstorable(p.why) +
+         " (in " + p.name + "). Change that text where it comes from, and run the command again.";
 }
 
 std::string ChangedWhileRunningText() {
@@ -79,6 +67,15 @@ std::string MessageFor(const Error& e, const Audience& to) {
     case ErrorKind::Unexpected: break;
   }
   return UnexpectedErrorMessage(e.what(), to.reloaded);
+}
+
+const char* WhyUnstorable(Unstorable why) {
+  switch (why) {
+    case Unstorable::LineBreak: return "it holds a line break where the file cannot hold one";
+    case Unstorable::EndOfFileMark: return "it holds the character 0x1A, which ends the file";
+    case Unstorable::MarkerStart: break;
+  }
+  return "a line of it begins with \"!\" and \"\xC3\xBF\", which would begin another record";
 }
 
 std::string MessageFor(const std::exception_ptr& error, const Audience& to) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "contacts/error.h"
+#include "contacts/storable.h"
 
 namespace tolvane {
 
@@ -25,5 +26,8 @@ inline constexpr Audience kCommandLine{.desktop = false, .namesFiles = true};
 // The message, a whole sentence or more, for `error`: an Error, std::bad_alloc or anything else.
 std::string MessageFor(const std::exception_ptr& error, const Audience& to);
 std::string MessageFor(const Error& error, const Audience& to);
+
+// Why a contact cannot be stored as it is, said of the contact ("it holds a line break ...").
+const char* WhyUnstorable(Unstorable why);
 
 }  // namespace tolvane
