@@ -2,8 +2,6 @@
 
 #include <QIcon>
 
-#include <new>
-
 #include "app/error_box.h"
 #include "app/messages.h"
 #include "commands/fonts.h"
@@ -20,12 +18,8 @@ bool DeliverOrShowError(const std::function<bool()>& deliver, QWidget* owner) {
   // Nothing was loaded again here: the commands do that themselves for what they catch.
   try {
     return deliver();
-  } catch (const std::bad_alloc&) {
-    ShowErrorBox(owner, OutOfMemoryText(false));
-  } catch (const std::exception& error) {
-    ShowErrorBox(owner, UnexpectedErrorText(error.what(), false));
   } catch (...) {
-    ShowErrorBox(owner, UnexpectedErrorText("unknown error", false));
+    ShowErrorBox(owner, ErrorText(std::current_exception(), {}));
   }
   return false;
 }

@@ -14,8 +14,6 @@
 #include "commands/find_window.h"
 #include "commands/form_layout.h"
 #include "commands/sync_commands.h"
-#include "contacts/file_error.h"
-#include "contacts/index_mismatch.h"
 #include "index/load_index.h"
 #include "text/messages.h"
 
@@ -132,16 +130,8 @@ bool TForm1::Load() {
   try {
     LoadIndex(files_, index_);
     whole = true;
-  } catch (const FileError& error) {
-    ShowErrorBox(this, QString::fromStdString(error.UserText()));
-  } catch (const FolderBusy&) {
-    ShowErrorBox(this, FolderBusyText());
-  } catch (const std::bad_alloc&) {
-    ShowErrorBox(this, OutOfMemoryText(false));
-  } catch (const std::exception& error) {
-    ShowErrorBox(this, UnexpectedErrorText(error.what(), false));
   } catch (...) {
-    ShowErrorBox(this, UnexpectedErrorText("unknown error", false));
+    ShowErrorBox(this, ErrorText(std::current_exception(), {}));
   }
   ShowNotices();
   return whole;
@@ -166,27 +156,28 @@ void TForm1::SelectRecord(std::size_t k) {
 
 template <typename Command>
 void TForm1::Run(Command command, bool changes, bool namesFiles) {
-  // After an error the command did not expect: every file operation undoes itself when it
-  // fails, but the index may be behind the file. A load that fails tells why itself.
-  const auto recover = [this](const auto& text) {
-    files_.Abandon();
-    if (Load()) ShowErrorBox(this, text());
-  };
   try {
     if (command(CommandContext{this, files_, index_, Selected()}))
       index1_->selectionModel()->clear();  // the selected entry is gone
-  } catch (const FileError& error) {
-    ShowErrorBox(this, QString::fromStdString(namesFiles ? error.PlainText() : error.UserText()));
-  } catch (const IndexMismatch&) {
-    if (Load()) ShowErrorBox(this, ChangedOutsideText(changes));
-  } catch (const FolderBusy&) {
-    ShowErrorBox(this, FolderBusyText());
-  } catch (const std::bad_alloc&) {
-    recover([] { return OutOfMemoryText(); });
-  } catch (const std::exception& error) {
-    recover([&error] { return UnexpectedErrorText(error.what()); });
   } catch (...) {
-    recover([] { return UnexpectedErrorText("unknown error"); });
+    const std::exception_ptr error = std::current_exception();
+    const Audience told{.namesFiles = namesFiles, .changing = changes, .reloaded = true};
+    switch (KindOf(error)) {
+      case ErrorKind::File:
+      case ErrorKind::OwnFile:
+      case ErrorKind::NoContact:
+      case ErrorKind::FolderBusy:  // nothing was changed: the list still mirrors the file
+        ShowErrorBox(this, ErrorText(error, told));
+        break;
+      case ErrorKind::ChangedOutside:  // the list is loaded again before the box says so
+        if (Load()) ShowErrorBox(this, ErrorText(error, told));
+        break;
+      default:
+        // An error the command did not expect: every file operation undoes itself when it
+        // fails, but the index may be behind the file. A load that fails tells why itself.
+        files_.Abandon();
+        if (Load()) ShowErrorBox(this, ErrorText(error, told));
+    }
   }
   ShowNotices();
 }

@@ -15,6 +15,10 @@ QString OutOfMemoryText(bool reloaded) {
 QString UnexpectedErrorText(const char* what, bool reloaded) {
   return QString::fromLocal8Bit(UnexpectedErrorMessage(what, reloaded));
 }
+QString ErrorText(const std::exception_ptr& error, const Audience& to) {
+  // UTF-8, as a path is and as Qt takes the locale's text to be on this system.
+  return QString::fromStdString(MessageFor(error, to));
+}
 QString NoticeText(const Notice& notice) { return QString::fromStdString(NoticeMessage(notice)); }
 
 }  // namespace tolvane

@@ -4,10 +4,18 @@
 
 #include <QString>
 
+#include <exception>
+
 #include "contacts/contact_files.h"
+#include "text/error_messages.h"
 
 namespace tolvane {
 
+// The error box's words for any error (MessageFor).
+QString ErrorText(const std::exception_ptr& error, const Audience& to);
+
+// The words of single kinds, which the tests of the windows expect; the windows themselves say
+// every error through ErrorText.
 QString ChangedOutsideText(bool changing = true);  // false for View, which only reads
 QString FolderBusyText();
 // `reloaded`: the list was loaded again after the failure, and the text says so.

@@ -3,7 +3,6 @@
 // --version, or a command with its options and operands.
 
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +12,9 @@
 namespace tolvane {
 
 // The arguments are not what the program takes; `what()` says why, in one line.
-class UsageError : public std::runtime_error {
+class UsageError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& what) : Error(ErrorKind::Command, what) {}
 };
 
 struct Arguments {

@@ -3,14 +3,13 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <new>
 #include <vector>
 
 #include "cli/arguments.h"
 #include "cli/command_table.h"
 #include "cli/help.h"
 #include "contacts/file_error.h"
-#include "text/messages.h"
+#include "text/error_messages.h"
 
 namespace tolvane {
 namespace {
@@ -48,6 +47,12 @@ int Fail(Output& err, const std::string& message) {
   return kFailure;
 }
 
+// Arguments that are not what the program takes: why, and how it is called.
+int FailUsage(Output& err, const UsageError& error) {
+  Fail(err, MessageFor(error, kCommandLine) + "\n" + UsageLine());
+  return kUsage;
+}
+
 }  // namespace
 
 bool IsDesktopStart(int argc, char** argv, std::string* directory) {
@@ -73,8 +78,7 @@ int RunCli(std::span<const std::string> args, Output& out, Output& err) {
   try {
     parsed = ParseArguments(args);
   } catch (const UsageError& error) {
-    Fail(err, std::string(error.what()) + "\n" + UsageLine());
-    return kUsage;
+    return FailUsage(err, error);
   }
   try {
     switch (parsed.action) {
@@ -89,21 +93,10 @@ int RunCli(std::span<const std::string> args, Output& out, Output& err) {
     return 0;
   } catch (const OutputClosed&) {
     return 0;
-  } catch (const OutputFailed& error) {
-    return Fail(err, PlainFileErrorText(error.code(), "the standard output"));
   } catch (const UsageError& error) {
-    Fail(err, std::string(error.what()) + "\n" + UsageLine());
-    return kUsage;
-  } catch (const CommandFailed& error) {
-    return Fail(err, error.what());
-  } catch (const FileError& error) {
-    return Fail(err, error.PlainText());
-  } catch (const FolderBusy&) {
-    return Fail(err, FolderBusyMessage());
-  } catch (const std::bad_alloc&) {
-    return Fail(err, OutOfMemoryMessage(false));
-  } catch (const std::exception& error) {
-    return Fail(err, UnexpectedErrorMessage(error.what(), false));
+    return FailUsage(err, error);
+  } catch (...) {
+    return Fail(err, MessageFor(std::current_exception(), kCommandLine));
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include "cli/output.h"
 #include "contacts/contact_files.h"
+#include "contacts/error.h"
 
 namespace tolvane {
 
@@ -29,9 +29,9 @@ struct Invocation {
 };
 
 // The work could not be done; the command line says `what()` and exits with 1.
-class CommandFailed : public std::runtime_error {
+class CommandFailed : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit CommandFailed(const std::string& what) : Error(ErrorKind::Command, what) {}
 };
 
 struct CommandSpec {

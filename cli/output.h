@@ -2,9 +2,10 @@
 // Where a command's text goes: one writer per stream that checks every write. Text is held
 // in a buffer and written out when it grows and at the end.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "contacts/file_error.h"
 
 namespace tolvane {
 
@@ -12,14 +13,10 @@ namespace tolvane {
 // quietly, and successfully, since nobody wants the rest.
 struct OutputClosed {};
 
-// Writing the output failed; `code` is -errno.
-class OutputFailed : public std::runtime_error {
+// Writing the output failed; `code` is -errno. Told as a failure of "the standard output".
+class OutputFailed : public FileError {
  public:
-  explicit OutputFailed(int code) : std::runtime_error("output failed"), code_(code) {}
-  int code() const { return code_; }
-
- private:
-  int code_;
+  explicit OutputFailed(int code) : FileError(code, "the standard output") {}
 };
 
 class Output {

@@ -144,16 +144,12 @@ int Sync(Invocation& call) {
 }  // namespace
 
 int RunSync(Invocation& call) {
-  try {
-    if (!call.operands.empty()) {
-      if (call.operands[0] != "setup") throw UsageError("sync: unknown word " + call.operands[0]);
-      if (call.operands.size() != 2) throw UsageError("sync setup needs the address (URL)");
-      return Setup(call);
-    }
-    return Sync(call);
-  } catch (const SyncError& error) {
-    throw CommandFailed(error.what());
+  if (!call.operands.empty()) {
+    if (call.operands[0] != "setup") throw UsageError("sync: unknown word " + call.operands[0]);
+    if (call.operands.size() != 2) throw UsageError("sync setup needs the address (URL)");
+    return Setup(call);
   }
+  return Sync(call);
 }
 
 }  // namespace tolvane

@@ -22,16 +22,6 @@ const char* SystemMessage(int err) {
   }
 }
 
-const char* HandleMessage(int n) {
-  switch (n) {
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
-    case 200: return "File access denied";
-    default: return nullptr;
-  }
-}
-
 // The plain words for an errno, with %s where the file's name goes.
 const char* PlainWords(int err) {
   switch (err) {
@@ -81,14 +71,16 @@ std::string PlainFileErrorText(int code, const std::string& path) {
   return text + ".";
 }
 std::string FileErrorMessage(int code) {
+  if (code == kNotPlainFile) return "File access denied";
   const int n = code < 0 ? -code : code;
   const bool handle = n > kHandleError;
-  const int number = handle ? n - kHandleError : n;
-  const char* text = handle ? HandleMessage(number) : SystemMessage(number);
-  return text ? text : "I/O error " + std::to_string(number);
+  const char* text = handle ? nullptr : SystemMessage(n);
+  return text ? text : "I/O error " + std::to_string(handle ? n - kHandleError : n);
 }
 
-FileError::FileError(int code, std::string path)
-    : std::runtime_error(FileErrorMessage(code)), code_(code), path_(std::move(path)) {}
+FileError::FileError(int code, std::string path) : FileError(ErrorKind::File, code, std::move(path)) {}
+
+FileError::FileError(ErrorKind kind, int code, std::string path)
+    : Error(kind, FileErrorMessage(code), code, std::move(path)) {}
 
 }  // namespace tolvane

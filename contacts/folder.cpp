@@ -117,15 +117,7 @@ std::string OwnFileAt(const std::string& dir, const std::string& path) {
 }
 
 OwnFileRefused::OwnFileRefused(std::string path, std::string own)
-    : FileError(-EEXIST, std::move(path)), own_(std::move(own)) {}
-
-std::string OwnFileRefused::PlainText() const {
-  const std::string& p = path();
-  const bool named = p.size() >= own_.size() && p.ends_with(own_) &&
-                     (p.size() == own_.size() || p[p.size() - own_.size() - 1] == '/');
-  const std::string which = named ? "" : " " + own_;
-  return path() + " is the address book's own file" + which + ": choose another file.";
-}
+    : FileError(ErrorKind::OwnFile, -EEXIST, std::move(path)), own_(std::move(own)) {}
 
 void RequireNotOwnFile(const std::string& dir, const std::string& path) {
   if (std::string own = OwnFileAt(dir, path); !own.empty()) throw OwnFileRefused(path, std::move(own));

@@ -66,8 +66,8 @@ std::string OwnFileAt(const std::string& dir, const std::string& path);
 class OwnFileRefused : public FileError {
  public:
   OwnFileRefused(std::string path, std::string own);
+  // The own file's name: info.dat, info.bak, ...
   const std::string& own() const { return own_; }
-  std::string PlainText() const override;
 
  private:
   std::string own_;

@@ -2,17 +2,17 @@
 // The folder's lock: one writer at a time, or any number of readers (see folder.h).
 
 #include <chrono>
-#include <stdexcept>
 #include <string>
 
+#include "contacts/error.h"
 #include "contacts/file_system.h"
 
 namespace tolvane {
 
 // Another program held the lock for longer than a command waits. Nothing has been changed.
-class FolderBusy : public std::runtime_error {
+class FolderBusy : public Error {
  public:
-  FolderBusy() : std::runtime_error("another program is changing the contact file") {}
+  FolderBusy() : Error(ErrorKind::FolderBusy, "another program is changing the contact file") {}
 };
 
 class FolderLock {

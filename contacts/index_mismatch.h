@@ -1,14 +1,14 @@
 #pragma once
 
-#include <stdexcept>
+#include "contacts/error.h"
 
 namespace tolvane {
 
 // The contact file no longer matches the index built at start-up: another program changed it.
 // Nothing has been written when this is raised.
-class IndexMismatch : public std::runtime_error {
+class IndexMismatch : public Error {
  public:
-  IndexMismatch() : std::runtime_error("the contact file no longer matches the index") {}
+  IndexMismatch() : Error(ErrorKind::ChangedOutside, "the contact file no longer matches the index") {}
 };
 
 }  // namespace tolvane

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "contacts/error.h"
 #include "contacts/record_kind.h"
 
 namespace tolvane {
@@ -29,11 +30,11 @@ inline std::optional<StorageProblem> CheckStorable(const Record& r) {
 }
 
 // Raised by the writers when they are given what cannot be stored; nothing has been written.
-class StorageRefused : public std::exception {
+class StorageRefused : public Error {
  public:
-  explicit StorageRefused(StorageProblem problem) : problem_(problem) {}
+  explicit StorageRefused(StorageProblem problem)
+      : Error(ErrorKind::RefusedText, "text the contact file cannot hold"), problem_(problem) {}
   const StorageProblem& problem() const { return problem_; }
-  const char* what() const noexcept override { return "text the contact file cannot hold"; }
 
  private:
   StorageProblem problem_;

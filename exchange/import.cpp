@@ -26,6 +26,7 @@
 #include "exchange/vcard_mapping.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
+#include "text/error_messages.h"
 
 namespace tolvane {
 namespace {
@@ -79,15 +80,6 @@ void MoveLineBreaksToNotes(Record& r) {
     }
     value.resize(cut);
   }
-}
-
-const char* WhyUnstorable(Unstorable why) {
-  switch (why) {
-    case Unstorable::LineBreak: return "it holds a line break where the file cannot hold one";
-    case Unstorable::EndOfFileMark: return "it holds the character 0x1A, which ends the file";
-    case Unstorable::MarkerStart: break;
-  }
-  return "a line of it begins with \"!\" and \"\xC3\xBF\", which would begin another record";
 }
 
 // The contact in the file's text, or the reason why it cannot be stored.
@@ -369,14 +361,8 @@ std::optional<Record> StorableContact(const ForeignContact& contact, std::string
   return Storable(contact, false, transliterated, why);
 }
 
-ImportFileError::ImportFileError(std::string path, int code)
-    : FileError(code, path), path_(std::move(path)) {}
-
-NoContactInFile::NoContactInFile(std::string path) : ImportFileError(std::move(path), -ENODATA) {}
-
-std::string NoContactInFile::PlainText() const {
-  return path() + " holds no contact that Tolvane can read.";
-}
+NoContactInFile::NoContactInFile(std::string path)
+    : ImportFileError(ErrorKind::NoContact, -ENODATA, std::move(path)) {}
 
 ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths,
                          const ImportOptions& options, ContactIndex* index) {

@@ -30,11 +30,10 @@ namespace tolvane {
 // A file to import that cannot be read: which one, and why.
 class ImportFileError : public FileError {
  public:
-  ImportFileError(std::string path, int code);
-  const std::string& path() const { return path_; }
+  ImportFileError(std::string path, int code) : FileError(code, std::move(path)) {}
 
- private:
-  std::string path_;
+ protected:
+  ImportFileError(ErrorKind kind, int code, std::string path) : FileError(kind, code, std::move(path)) {}
 };
 
 // A file to import in which no contact, readable or not, was found: a program, a text of no
@@ -42,7 +41,6 @@ class ImportFileError : public FileError {
 class NoContactInFile : public ImportFileError {
  public:
   explicit NoContactInFile(std::string path);
-  std::string PlainText() const override;
 };
 
 struct ImportOptions {

@@ -2,14 +2,15 @@
 // A sync that could not be done: no server, a wrong password, a refused certificate, an answer
 // that makes no sense. Nothing local has been changed when it is raised before the writes.
 
-#include <stdexcept>
 #include <string>
+
+#include "contacts/error.h"
 
 namespace tolvane {
 
-class SyncError : public std::runtime_error {
+class SyncError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit SyncError(const std::string& what) : Error(ErrorKind::Sync, what) {}
 };
 
 // The server pointed to another server (a redirect, a principal, a home set or a book there):

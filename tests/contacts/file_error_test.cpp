@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "contacts/file_error.h"
+#include "text/error_messages.h"
 
 namespace tolvane {
 namespace {
@@ -34,9 +35,8 @@ const MessageCase kMessages[] = {
     {-4095, "I/O error 4095"},
     {kNotOpenForInput, "I/O error 104"},
     {kNotOpenForOutput, "I/O error 105"},
-    {-(kHandleError + 100), "Read beyond end of file"},
-    {-(kHandleError + 101), "Disk full"},
-    {-(kHandleError + 106), "Invalid numeric input"},
+    {kNotPlainFile, "File access denied"},
+    {-(kHandleError + 100), "I/O error 100"},  // a handle code the handle does not give
     {-(kHandleError + 2), "I/O error 2"},  // a handle code is never taken for an errno
     {-104, "I/O error 104"},                // nor an errno for a handle code
 };
@@ -78,13 +78,13 @@ TEST(FileError, PlainWordsNameTheFile) {
       {-EROFS, "out.vcf is on a file system that may only be read."},
       {-ENOSPC, "The disk that holds out.vcf is full."},
       {kNotPlainFile, "out.vcf is not a plain file (it is a FIFO, a socket or a device)."},
-      {-(kHandleError + 100), "out.vcf: Read beyond end of file."},
+      {kNotOpenForInput, "out.vcf: I/O error 104."},
       {-EXDEV, "out.vcf: Invalid cross-device link."},  // the system's words for the rest
   };
   for (const auto& [code, text] : cases) {
     SCOPED_TRACE(code);
     EXPECT_EQ(PlainFileErrorText(code, "out.vcf"), text);
-    EXPECT_EQ(FileError(code, "out.vcf").PlainText(), text);
+    EXPECT_EQ(MessageFor(FileError(code, "out.vcf"), kCommandLine), text);
   }
   // With no file known, the sentence still begins with a capital.
   EXPECT_EQ(PlainFileErrorText(-EISDIR, ""), "The file is a folder.");

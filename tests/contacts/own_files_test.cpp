@@ -8,6 +8,7 @@
 #include <string>
 
 #include "contacts/folder.h"
+#include "text/error_messages.h"
 #include "support/temp_dir.h"
 
 namespace tolvane {
@@ -72,7 +73,7 @@ TEST_F(OwnFiles, TheRefusalNamesBothFiles) {
     RequireNotOwnFile(Book(), dir / "elsewhere/to-bak");
     FAIL() << "not refused";
   } catch (const OwnFileRefused& e) {
-    EXPECT_EQ(e.PlainText(),
+    EXPECT_EQ(MessageFor(e, kCommandLine),
               dir / "elsewhere/to-bak" + " is the address book's own file info.bak: choose another file.");
   }
   EXPECT_NO_THROW(RequireNotOwnFile(Book(), dir / "elsewhere/new.vcf"));

@@ -17,6 +17,7 @@
 #include "exchange/vcard.h"
 #include "exchange/vcard_mapping.h"
 #include "support/temp_dir.h"
+#include "text/error_messages.h"
 
 namespace tolvane {
 namespace {
@@ -187,7 +188,7 @@ TEST(ImportInput, AFileThatHoldsNoContactFailsNamedAsGivenAndNothingIsWritten) {
       ADD_FAILURE() << "no error";
     } catch (const NoContactInFile& e) {
       EXPECT_EQ(e.path(), given);
-      EXPECT_EQ(e.PlainText(), given + " holds no contact that Tolvane can read.");
+      EXPECT_EQ(MessageFor(e, kCommandLine), given + " holds no contact that Tolvane can read.");
     }
     EXPECT_FALSE(dir.Exists("info.dat"));
   }
