@@ -2,6 +2,7 @@
 // its one table. The fields come in their kind's order (the tab order); each edit is named by
 // the label made before it.
 #include "commands/entry_dialogs.h"
+#include "text/kind_names.h"
 
 namespace tolvane {
 namespace {
@@ -9,6 +10,9 @@ namespace {
 constexpr FontSpec kFormFont{Face::SansSerif, 11};
 constexpr FontSpec kLabelFont{Face::SansSerif, 16};
 constexpr const char* kNotesLabel = "Description/Comments/Notes:";
+// A Person's and a Company's dialog is titled with its kind's name; a Site's says what a Site
+// may be.
+constexpr char kSiteTitle[] = "Web Site, Ftp Site...";
 
 constexpr ControlSpec Label(const char* name, int left, int top, const char* text) {
   return {ControlType::Label, name, left, top, 0, 20, text, kLabelFont};
@@ -78,13 +82,13 @@ constexpr ControlSpec kSite[] = {
 }  // namespace
 
 Tadd::Tadd(QWidget* owner)
-    : EntryDialog(owner, RecordKind::Person, {"add", "Person", 609, 401, kFormFont}, kPerson) {}
+    : EntryDialog(owner, RecordKind::Person, {"add", KindName(RecordKind::Person), 609, 401, kFormFont}, kPerson) {}
 
 Tadd2::Tadd2(QWidget* owner)
-    : EntryDialog(owner, RecordKind::Company, {"add2", "Company", 609, 353, kFormFont}, kCompany) {}
+    : EntryDialog(owner, RecordKind::Company, {"add2", KindName(RecordKind::Company), 609, 353, kFormFont}, kCompany) {}
 
 Tadd3::Tadd3(QWidget* owner)
-    : EntryDialog(owner, RecordKind::Site, {"add3", "Web Site, Ftp Site...", 609, 233, kFormFont}, kSite) {}
+    : EntryDialog(owner, RecordKind::Site, {"add3", kSiteTitle, 609, 233, kFormFont}, kSite) {}
 
 std::unique_ptr<EntryDialog> MakeEntryDialog(RecordKind kind, QWidget* owner) {
   switch (kind) {

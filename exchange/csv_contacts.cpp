@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "exchange/cp1252.h"
+#include "text/kind_names.h"
 
 namespace tolvane {
 namespace {
@@ -87,8 +88,6 @@ constexpr Mapping kThunderbirdColumns[] = {
     {"Birth Day", Role::BirthDay},
     {"Notes", Role::Notes},
 };
-
-constexpr const char* kKindNames[] = {"Person", "Company", "Site"};  // in RecordKind order
 
 // Kind, every field name of the kinds once in the kinds' order, notes1.
 const std::vector<std::string>& OurColumns() {
@@ -247,7 +246,7 @@ std::string CsvHeader() { return CsvRow(OurColumns()); }
 std::string CsvContactRow(const Record& record) {
   const std::vector<std::string>& columns = OurColumns();
   std::vector<std::string> row(columns.size());
-  row.front() = kKindNames[static_cast<int>(record.kind) - 1];
+  row.front() = KindName(record.kind);
   const auto& names = Kind(record.kind).fields;
   for (std::size_t i = 0; i < names.size() && i < record.fields.size(); ++i)
     row[std::find(columns.begin(), columns.end(), names[i]) - columns.begin()] = MarkedAsText(record.fields[i]);
@@ -382,15 +381,14 @@ CsvContactReader::Result CsvContactReader::Convert(Draft& draft, ForeignContact&
   }
   RecordKind kind = RecordKind::Person;
   if (layout_ == kOurs) {
-    const auto name = std::find_if(std::begin(kKindNames), std::end(kKindNames),
-                                   [&](const char* n) { return SameLetters(draft.kind.value, n); });
-    if (name == std::end(kKindNames)) {
+    const KindInfo* named = KindNamed(draft.kind.value);
+    if (!named) {
       problem = at + (draft.kind.value.empty() ? std::string("the row has no kind")
                                                : "unknown kind \"" + draft.kind.value + "\"") +
-                " (Person, Company or Site)";
+                " (" + KindNamesListed() + ")";
       return Result::Damaged;
     }
-    kind = static_cast<RecordKind>(name - std::begin(kKindNames) + 1);
+    kind = named->kind;
   }
 
   for (int list = 0; list < kLists; ++list)

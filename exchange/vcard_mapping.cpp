@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "exchange/ascii_case.h"
+#include "text/kind_names.h"
 
 namespace tolvane {
 namespace {
@@ -294,10 +295,7 @@ bool UnescapesTo(std::string_view value, std::string_view text) {
 
 RecordKind KindOfCard(const VCard& card) {
   if (const VProperty* k = card.Find("X-TOLVANE-KIND")) {
-    const std::string kind = Lower(UnescapeText(k->value));
-    if (kind == "site") return RecordKind::Site;
-    if (kind == "company") return RecordKind::Company;
-    if (kind == "person") return RecordKind::Person;
+    if (const KindInfo* named = KindNamed(UnescapeText(k->value))) return named->kind;
   }
   if (const VProperty* k = card.Find("KIND"))
     if (Lower(UnescapeText(k->value)) == "org") return RecordKind::Company;
@@ -484,7 +482,7 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
     if (v4) add("KIND", "org");
     else add("X-ABSHOWAS", "COMPANY");
   }
-  if (r.kind == RecordKind::Site) add("X-TOLVANE-KIND", "site");
+  if (r.kind == RecordKind::Site) add("X-TOLVANE-KIND", Lower(KindName(r.kind)));
 
   const std::vector<Outgoing>& outgoing = OutgoingOf(r.kind);
   const std::string& fn =
