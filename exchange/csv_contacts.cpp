@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "exchange/cp1252.h"
+#include "exchange/notes_names.h"
 #include "text/kind_names.h"
 
 namespace tolvane {
@@ -447,7 +448,7 @@ CsvContactReader::Result CsvContactReader::Convert(Draft& draft, ForeignContact&
   AppendLines(notes, draft.own.value);
   for (const Draft::Entry& entry : draft.notes) {
     if (!notes.empty()) notes += "\r\n";
-    AppendLines(notes, Header(entry.column) + ": " + entry.value);
+    AppendLines(notes, NotesLine(Header(entry.column), entry.value));
   }
   return Result::Contact;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "exchange/ascii_case.h"
+#include "exchange/notes_names.h"
 #include "text/kind_names.h"
 
 namespace tolvane {
@@ -77,12 +78,12 @@ struct Caption {
   const char* text;
 };
 constexpr Caption kCaptions[] = {
-    {"TEL", "Phone"},          {"EMAIL", "E-mail"},       {"ADR", "Address"},
-    {"URL", "Web site"},       {"NICKNAME", "Nickname"},  {"BDAY", "Birthday"},
+    {"TEL", notes_name::kPhone},   {"EMAIL", notes_name::kEmail},       {"ADR", notes_name::kAddress},
+    {"URL", notes_name::kWebSite}, {"NICKNAME", notes_name::kNickname}, {"BDAY", "Birthday"},
     {"ANNIVERSARY", "Anniversary"}, {"X-ANNIVERSARY", "Anniversary"},
-    {"TITLE", "Title"},        {"ROLE", "Role"},          {"ORG", "Organization"},
+    {"TITLE", notes_name::kTitle}, {"ROLE", "Role"},          {"ORG", "Organization"},
     {"IMPP", "Messaging"},     {"CATEGORIES", "Categories"}, {"GENDER", "Gender"},
-    {"N", "Name"},             {"FN", "Full name"},       {"PHOTO", "Photo"},
+    {"N", notes_name::kName},      {"FN", notes_name::kFullName},       {"PHOTO", "Photo"},
     {"LOGO", "Logo"},          {"SOUND", "Sound"},        {"KEY", "Key"},
     {"GEO", "Position"},       {"TZ", "Time zone"},       {"LANG", "Language"},
     {"RELATED", "Related"},    {"MEMBER", "Member"},      {"LABEL", "Address label"},
@@ -91,10 +92,10 @@ constexpr Caption kCaptions[] = {
     {"X-MSN", "MSN"},          {"X-YAHOO", "Yahoo"},      {"X-GADUGADU", "Gadu-Gadu"},
 };
 // The names of the components of structured values, for a part left over.
-constexpr const char* kNameParts[] = {"Last name", "First name", "Middle name", "Name prefix",
-                                      "Name suffix"};
-constexpr const char* kAddressParts[] = {"PO box", "Extended address", "Street", "City",
-                                         "Region", "Postal code", "Country"};
+constexpr const char* kNameParts[] = {notes_name::kLastName, notes_name::kFirstName, "Middle name",
+                                      "Name prefix", "Name suffix"};
+constexpr const char* kAddressParts[] = {"PO box", "Extended address", "Street", notes_name::kCity,
+                                         "Region", "Postal code", notes_name::kCountry};
 
 // Properties about the card rather than the contact, which import leaves out: the card's
 // version, maker, revision and identity, and the kind markers read before the fields.
@@ -261,7 +262,7 @@ void NoteLeftOver(const VCard& card, const Occurrence& o, std::string& notes) {
       if (!text.empty()) text += ", ";
       text += part;
     }
-    if (!text.empty()) AddNotesLine(notes, CaptionOf(card, p) + ": " + text);
+    if (!text.empty()) AddNotesLine(notes, NotesLine(CaptionOf(card, p), text));
     return;
   }
   for (std::size_t i = 0; i < o.parts.size(); ++i) {
@@ -270,7 +271,7 @@ void NoteLeftOver(const VCard& card, const Occurrence& o, std::string& notes) {
     if (p.name == "N" && i < std::size(kNameParts)) name = kNameParts[i];
     if (p.name == "ADR" && i < std::size(kAddressParts)) name = kAddressParts[i];
     if (p.name == "ORG" && i > 0) name = "Department";
-    AddNotesLine(notes, name + ": " + o.parts[i]);
+    AddNotesLine(notes, NotesLine(name, o.parts[i]));
   }
 }
 
@@ -400,13 +401,13 @@ ForeignContact ContactOfCard(const VCard& card) {
     const std::string& first = r.fields[firstField];
     if (!FullNameKnown(fn, r, NthOccurrence(occurrences, index.PropertyOf("N"), Pick::Any, 0))) {
       if (last.empty() && first.empty()) last = fn;
-      else AddNotesLine(notes, "Full name: " + fn);
+      else AddNotesLine(notes, NotesLine(notes_name::kFullName, fn));
     }
   } else if (r.kind == RecordKind::Company) {
     static const std::size_t nameField = FieldIndex(RecordKind::Company, "Name1");
     std::string& name = r.fields[nameField];
     if (name.empty()) name = fn;
-    else if (!fn.empty() && fn != name) AddNotesLine(notes, "Full name: " + fn);
+    else if (!fn.empty() && fn != name) AddNotesLine(notes, NotesLine(notes_name::kFullName, fn));
   }
   for (const Occurrence& o : occurrences) NoteLeftOver(card, o, notes);
   r.notes = std::move(notes);
