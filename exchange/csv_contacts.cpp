@@ -90,10 +90,13 @@ constexpr Mapping kThunderbirdColumns[] = {
     {"Notes", Role::Notes},
 };
 
+// The header of our layout's column that names each row's kind.
+constexpr char kKindColumn[] = "Kind";
+
 // Kind, every field name of the kinds once in the kinds' order, notes1.
 const std::vector<std::string>& OurColumns() {
   static const std::vector<std::string> columns = [] {
-    std::vector<std::string> names{"Kind"};
+    std::vector<std::string> names{kKindColumn};
     for (const KindInfo& kind : Kinds())
       for (const char* name : kind.fields)
         if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
@@ -109,7 +112,7 @@ struct Meaning {
 };
 
 Meaning OurMeaning(const std::string& header) {
-  if (header == "Kind") return {Role::Kind};
+  if (header == kKindColumn) return {Role::Kind};
   if (header == kNotesName) return {Role::Notes};
   const std::vector<std::string>& ours = OurColumns();
   if (std::find(ours.begin() + 1, ours.end() - 1, header) != ours.end() - 1) return {Role::Field, header};
@@ -158,7 +161,7 @@ Meaning MeaningIn(int layout, const std::string& header) {
 
 // Our layout when there is a Kind column; else the layout that knows most of the columns.
 int LayoutOf(const std::vector<std::string>& names) {
-  if (std::find(names.begin(), names.end(), "Kind") != names.end()) return kOurs;
+  if (std::find(names.begin(), names.end(), kKindColumn) != names.end()) return kOurs;
   int best = kNone;
   std::size_t most = 0;
   for (int layout : {kOurNames, kGoogle, kThunderbird}) {

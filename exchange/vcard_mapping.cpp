@@ -58,13 +58,6 @@ std::span<const Slot> SlotsOf(RecordKind kind) {
   return kSiteSlots;
 }
 
-std::size_t FieldIndex(RecordKind kind, const char* field) {
-  const auto names = Kind(kind).fields;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (std::strcmp(names[i], field) == 0) return i;
-  return names.size();
-}
-
 // The number of components a structured value has, which export writes in full.
 std::size_t ComponentCount(std::string_view property) {
   if (property == "N") return 5;

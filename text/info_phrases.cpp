@@ -109,14 +109,11 @@ std::string Compose(Rule rule, std::string_view a, std::string_view b, std::stri
 }  // namespace
 
 std::vector<InfoRow> InfoRows(const Record& record) {
-  const KindInfo& kind = Kind(record.kind);
   auto field = [&](const char* name) -> std::string_view {
     if (!name) return {};
-    const auto at = std::find_if(kind.fields.begin(), kind.fields.end(),
-                                 [name](const char* f) { return std::string_view(f) == name; });
-    if (at == kind.fields.end())  // a mistake in the tables above, never in a record
+    const std::size_t i = FieldIndex(record.kind, name);
+    if (i == Kind(record.kind).fields.size())  // a mistake in the tables above, never in a record
       throw std::logic_error(std::string("a View row names no field of its kind: ") + name);
-    const auto i = static_cast<std::size_t>(at - kind.fields.begin());
     return i < record.fields.size() ? std::string_view(record.fields[i]) : std::string_view();
   };
   std::vector<InfoRow> rows;
