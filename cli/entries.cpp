@@ -4,6 +4,7 @@
 #include "contacts/record_walk.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
+#include "text/kind_names.h"
 
 namespace tolvane {
 
@@ -23,9 +24,8 @@ bool ReadEntries(ContactFiles& files, ContactIndex& index,
 }
 
 const char* KindName(char digit) {
-  constexpr const char* kNames[] = {"Person", "Company", "Site"};
   const KindInfo* kind = KindOfDigit(digit);
-  return kind ? kNames[static_cast<int>(kind->kind) - 1] : "unknown";
+  return kind ? KindName(kind->kind) : "unknown";
 }
 
 }  // namespace tolvane

@@ -34,10 +34,8 @@ bool RecordHolds(const Record& record, std::string_view needle) {
 }
 
 std::string_view FieldValue(const Record& record, std::string_view name) {
-  const auto fields = Kind(record.kind).fields;
-  for (std::size_t i = 0; i < fields.size() && i < record.fields.size(); ++i)
-    if (name == fields[i]) return record.fields[i];
-  return {};
+  const std::size_t i = FieldIndex(record.kind, name);
+  return i < record.fields.size() ? std::string_view(record.fields[i]) : std::string_view();
 }
 
 }  // namespace tolvane

@@ -61,4 +61,10 @@ class Tadd3 : public EntryDialog {
 // The empty entry dialog of `kind`, owned by `owner`.
 std::unique_ptr<EntryDialog> MakeEntryDialog(RecordKind kind, QWidget* owner);
 
+// The controls of the entry dialog of `kind`, as it is made.
+std::span<const ControlSpec> EntryLayout(RecordKind kind);
+// The labels' texts that only the entry dialogs show, each once; every other label's text is
+// one of caption::kAll (text/captions.h).
+std::span<const char* const> EntryOnlyCaptions();
+
 }  // namespace tolvane

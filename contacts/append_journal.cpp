@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contacts/folder.h"
+#include "contacts/hash.h"
 
 namespace tolvane {
 namespace {
@@ -27,16 +28,6 @@ constexpr std::string_view kNoteHeader = "Tolvane append note 2\n";
 // cut short within those bytes can be told from bytes another program wrote after it.
 constexpr std::string_view kOlderNoteHeader = "Tolvane append note 1\n";
 constexpr std::size_t kOlderHeadBytes = 64;
-
-// FNV-1a, 64 bits: tells whether bytes are the ones that were there.
-std::uint64_t Checksum(std::string_view bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (const unsigned char c : bytes) {
-    h ^= c;
-    h *= 0x100000001b3ULL;
-  }
-  return h;
-}
 
 // SplitMix64's finaliser: a bijection of 64 bits in which every bit moves every other.
 std::uint64_t Mix(std::uint64_t x) {
@@ -107,7 +98,7 @@ std::string Encode(const Note& n) {
   text.reserve(text.size() + n.hashes.size() * kHashDigits + 32);
   for (const std::uint64_t h : n.hashes) text += Hex(h);
   text += '\n';
-  const std::uint64_t sum = Checksum(text);  // of every byte before its own line
+  const std::uint64_t sum = Fnv1a64(text);  // of every byte before its own line
   return text + "sum " + Hex(sum) + "\n";
 }
 
@@ -133,7 +124,7 @@ bool Decode(std::string_view text, Note& n) {
   std::uint64_t sum = 0;
   if (!sumLine.starts_with("sum ")) return false;
   sumLine.remove_prefix(4);
-  if (!Take(sumLine, sum, '\n', 16) || !sumLine.empty() || sum != Checksum(body)) return false;
+  if (!Take(sumLine, sum, '\n', 16) || !sumLine.empty() || sum != Fnv1a64(body)) return false;
   std::string_view s = body.substr(header.size());
   if (!Take(s, n.device, ' ') || !Take(s, n.inode, ' ') || !Take(s, n.oldSize, ' ') ||
       !Take(s, n.cut, ' ') || !Take(s, n.newEnd, ' ') ||
@@ -178,7 +169,7 @@ int SumBefore(int fd, std::int64_t cut, std::uint64_t* sum) {
   const std::int64_t from = std::max<std::int64_t>(0, cut - kBeforeWindow);
   std::string bytes(static_cast<std::size_t>(cut - from), '\0');
   if (const int r = ReadAt(fd, from, bytes)) return r;
-  *sum = Checksum(bytes);
+  *sum = Fnv1a64(bytes);
   return 0;
 }
 
@@ -350,7 +341,7 @@ int JournaledAppend::Open(const std::string& path) {
   const auto cutAt = static_cast<std::size_t>(cut_ - start);
   oldTail_ = tail.substr(cutAt);
   const std::size_t before = std::min<std::size_t>(cutAt, static_cast<std::size_t>(kBeforeWindow));
-  beforeSum_ = Checksum(std::string_view(tail).substr(cutAt - before, before));
+  beforeSum_ = Fnv1a64(std::string_view(tail).substr(cutAt - before, before));
   // The line before the cut is open unless it ends with CR, or with CR LF.
   lastLineOpen_ = cutAt > 0 && tail[cutAt - 1] != '\r' &&
                   !(tail[cutAt - 1] == '\n' && cutAt >= 2 && tail[cutAt - 2] == '\r');

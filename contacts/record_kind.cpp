@@ -30,6 +30,13 @@ const KindInfo* KindOfDigit(char digit) {
   return nullptr;
 }
 
+std::size_t FieldIndex(RecordKind kind, std::string_view field) {
+  const auto names = Kind(kind).fields;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == field) return i;
+  return names.size();
+}
+
 std::string MarkerLine(RecordKind kind) { return std::string("!\xFF") + Kind(kind).digit; }
 
 }  // namespace tolvane

@@ -27,6 +27,9 @@ const KindInfo& Kind(RecordKind kind);
 const KindInfo* KindOfDigit(char digit);
 // Every kind, in digit order.
 std::span<const KindInfo> Kinds();
+// The place of the field named `field` among its kind's fields; their count for a name that the
+// kind has no field of.
+std::size_t FieldIndex(RecordKind kind, std::string_view field);
 
 // One record as the entry dialogs and information windows hold it.
 struct Record {

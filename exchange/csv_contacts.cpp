@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "exchange/cp1252.h"
+#include "exchange/notes_names.h"
+#include "text/kind_names.h"
 
 namespace tolvane {
 namespace {
@@ -88,12 +90,13 @@ constexpr Mapping kThunderbirdColumns[] = {
     {"Notes", Role::Notes},
 };
 
-constexpr const char* kKindNames[] = {"Person", "Company", "Site"};  // in RecordKind order
+// The header of our layout's column that names each row's kind.
+constexpr char kKindColumn[] = "Kind";
 
 // Kind, every field name of the kinds once in the kinds' order, notes1.
 const std::vector<std::string>& OurColumns() {
   static const std::vector<std::string> columns = [] {
-    std::vector<std::string> names{"Kind"};
+    std::vector<std::string> names{kKindColumn};
     for (const KindInfo& kind : Kinds())
       for (const char* name : kind.fields)
         if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
@@ -109,7 +112,7 @@ struct Meaning {
 };
 
 Meaning OurMeaning(const std::string& header) {
-  if (header == "Kind") return {Role::Kind};
+  if (header == kKindColumn) return {Role::Kind};
   if (header == kNotesName) return {Role::Notes};
   const std::vector<std::string>& ours = OurColumns();
   if (std::find(ours.begin() + 1, ours.end() - 1, header) != ours.end() - 1) return {Role::Field, header};
@@ -158,7 +161,7 @@ Meaning MeaningIn(int layout, const std::string& header) {
 
 // Our layout when there is a Kind column; else the layout that knows most of the columns.
 int LayoutOf(const std::vector<std::string>& names) {
-  if (std::find(names.begin(), names.end(), "Kind") != names.end()) return kOurs;
+  if (std::find(names.begin(), names.end(), kKindColumn) != names.end()) return kOurs;
   int best = kNone;
   std::size_t most = 0;
   for (int layout : {kOurNames, kGoogle, kThunderbird}) {
@@ -247,7 +250,7 @@ std::string CsvHeader() { return CsvRow(OurColumns()); }
 std::string CsvContactRow(const Record& record) {
   const std::vector<std::string>& columns = OurColumns();
   std::vector<std::string> row(columns.size());
-  row.front() = kKindNames[static_cast<int>(record.kind) - 1];
+  row.front() = KindName(record.kind);
   const auto& names = Kind(record.kind).fields;
   for (std::size_t i = 0; i < names.size() && i < record.fields.size(); ++i)
     row[std::find(columns.begin(), columns.end(), names[i]) - columns.begin()] = MarkedAsText(record.fields[i]);
@@ -382,15 +385,14 @@ CsvContactReader::Result CsvContactReader::Convert(Draft& draft, ForeignContact&
   }
   RecordKind kind = RecordKind::Person;
   if (layout_ == kOurs) {
-    const auto name = std::find_if(std::begin(kKindNames), std::end(kKindNames),
-                                   [&](const char* n) { return SameLetters(draft.kind.value, n); });
-    if (name == std::end(kKindNames)) {
+    const KindInfo* named = KindNamed(draft.kind.value);
+    if (!named) {
       problem = at + (draft.kind.value.empty() ? std::string("the row has no kind")
                                                : "unknown kind \"" + draft.kind.value + "\"") +
-                " (Person, Company or Site)";
+                " (" + KindNamesListed() + ")";
       return Result::Damaged;
     }
-    kind = static_cast<RecordKind>(name - std::begin(kKindNames) + 1);
+    kind = named->kind;
   }
 
   for (int list = 0; list < kLists; ++list)
@@ -449,7 +451,7 @@ CsvContactReader::Result CsvContactReader::Convert(Draft& draft, ForeignContact&
   AppendLines(notes, draft.own.value);
   for (const Draft::Entry& entry : draft.notes) {
     if (!notes.empty()) notes += "\r\n";
-    AppendLines(notes, Header(entry.column) + ": " + entry.value);
+    AppendLines(notes, NotesLine(Header(entry.column), entry.value));
   }
   return Result::Contact;
 }

@@ -19,6 +19,7 @@
 #include "exchange/csv_contacts.h"
 #include "exchange/input_file.h"
 #include "exchange/input_limits.h"
+#include "exchange/notes_names.h"
 #include "exchange/ordered_pipeline.h"
 #include "exchange/storable_text.h"
 #include "exchange/text_form.h"
@@ -30,27 +31,6 @@
 
 namespace tolvane {
 namespace {
-
-// The names the notes give a field whose second line they keep.
-struct FieldName {
-  const char* field;
-  const char* name;
-};
-constexpr FieldName kFieldNames[] = {
-    {"lastname1", "Last name"}, {"firstname1", "First name"}, {"nick1", "Nickname"},
-    {"nick2", "Nickname"},      {"nick3", "Nickname"},        {"dob1", "Date of birth"},
-    {"address1", "Address"},    {"apt1", "Apartment"},        {"city1", "City"},
-    {"state1", "State"},        {"country1", "Country"},      {"zip1", "Zip code"},
-    {"phone1", "Phone"},        {"phone2", "Phone"},          {"fax1", "Fax"},
-    {"title1", "Title"},        {"company1", "Company"},      {"email1", "E-mail"},
-    {"ws1", "Web site"},        {"Name1", "Name"},            {"Address1", "Address"},
-};
-
-const char* NameOfField(const char* field) {
-  for (const FieldName& f : kFieldNames)
-    if (std::strcmp(f.field, field) == 0) return f.name;
-  return field;
-}
 
 // vCard by the name's ending, or by a first line that begins a card; CSV otherwise.
 bool IsVCardFile(const std::string& path, InputFile& in, TextForm form) {
@@ -75,7 +55,7 @@ void MoveLineBreaksToNotes(Record& r) {
       if (start == std::string::npos) break;
       const std::size_t end = std::min(FindEither(value, '\r', '\n', start), value.size());
       if (!r.notes.empty()) r.notes += "\r\n";
-      r.notes += std::string(NameOfField(names[i])) + ": " + value.substr(start, end - start);
+      r.notes += NotesLine(NotesNameOfField(names[i]), std::string_view(value).substr(start, end - start));
       pos = end;
     }
     value.resize(cut);

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "exchange/ascii_case.h"
+#include "exchange/notes_names.h"
+#include "text/kind_names.h"
 
 namespace tolvane {
 namespace {
@@ -56,13 +58,6 @@ std::span<const Slot> SlotsOf(RecordKind kind) {
   return kSiteSlots;
 }
 
-std::size_t FieldIndex(RecordKind kind, const char* field) {
-  const auto names = Kind(kind).fields;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (std::strcmp(names[i], field) == 0) return i;
-  return names.size();
-}
-
 // The number of components a structured value has, which export writes in full.
 std::size_t ComponentCount(std::string_view property) {
   if (property == "N") return 5;
@@ -76,12 +71,12 @@ struct Caption {
   const char* text;
 };
 constexpr Caption kCaptions[] = {
-    {"TEL", "Phone"},          {"EMAIL", "E-mail"},       {"ADR", "Address"},
-    {"URL", "Web site"},       {"NICKNAME", "Nickname"},  {"BDAY", "Birthday"},
+    {"TEL", notes_name::kPhone},   {"EMAIL", notes_name::kEmail},       {"ADR", notes_name::kAddress},
+    {"URL", notes_name::kWebSite}, {"NICKNAME", notes_name::kNickname}, {"BDAY", "Birthday"},
     {"ANNIVERSARY", "Anniversary"}, {"X-ANNIVERSARY", "Anniversary"},
-    {"TITLE", "Title"},        {"ROLE", "Role"},          {"ORG", "Organization"},
+    {"TITLE", notes_name::kTitle}, {"ROLE", "Role"},          {"ORG", "Organization"},
     {"IMPP", "Messaging"},     {"CATEGORIES", "Categories"}, {"GENDER", "Gender"},
-    {"N", "Name"},             {"FN", "Full name"},       {"PHOTO", "Photo"},
+    {"N", notes_name::kName},      {"FN", notes_name::kFullName},       {"PHOTO", "Photo"},
     {"LOGO", "Logo"},          {"SOUND", "Sound"},        {"KEY", "Key"},
     {"GEO", "Position"},       {"TZ", "Time zone"},       {"LANG", "Language"},
     {"RELATED", "Related"},    {"MEMBER", "Member"},      {"LABEL", "Address label"},
@@ -90,10 +85,10 @@ constexpr Caption kCaptions[] = {
     {"X-MSN", "MSN"},          {"X-YAHOO", "Yahoo"},      {"X-GADUGADU", "Gadu-Gadu"},
 };
 // The names of the components of structured values, for a part left over.
-constexpr const char* kNameParts[] = {"Last name", "First name", "Middle name", "Name prefix",
-                                      "Name suffix"};
-constexpr const char* kAddressParts[] = {"PO box", "Extended address", "Street", "City",
-                                         "Region", "Postal code", "Country"};
+constexpr const char* kNameParts[] = {notes_name::kLastName, notes_name::kFirstName, "Middle name",
+                                      "Name prefix", "Name suffix"};
+constexpr const char* kAddressParts[] = {"PO box", "Extended address", "Street", notes_name::kCity,
+                                         "Region", "Postal code", notes_name::kCountry};
 
 // Properties about the card rather than the contact, which import leaves out: the card's
 // version, maker, revision and identity, and the kind markers read before the fields.
@@ -260,7 +255,7 @@ void NoteLeftOver(const VCard& card, const Occurrence& o, std::string& notes) {
       if (!text.empty()) text += ", ";
       text += part;
     }
-    if (!text.empty()) AddNotesLine(notes, CaptionOf(card, p) + ": " + text);
+    if (!text.empty()) AddNotesLine(notes, NotesLine(CaptionOf(card, p), text));
     return;
   }
   for (std::size_t i = 0; i < o.parts.size(); ++i) {
@@ -269,7 +264,7 @@ void NoteLeftOver(const VCard& card, const Occurrence& o, std::string& notes) {
     if (p.name == "N" && i < std::size(kNameParts)) name = kNameParts[i];
     if (p.name == "ADR" && i < std::size(kAddressParts)) name = kAddressParts[i];
     if (p.name == "ORG" && i > 0) name = "Department";
-    AddNotesLine(notes, name + ": " + o.parts[i]);
+    AddNotesLine(notes, NotesLine(name, o.parts[i]));
   }
 }
 
@@ -294,10 +289,7 @@ bool UnescapesTo(std::string_view value, std::string_view text) {
 
 RecordKind KindOfCard(const VCard& card) {
   if (const VProperty* k = card.Find("X-TOLVANE-KIND")) {
-    const std::string kind = Lower(UnescapeText(k->value));
-    if (kind == "site") return RecordKind::Site;
-    if (kind == "company") return RecordKind::Company;
-    if (kind == "person") return RecordKind::Person;
+    if (const KindInfo* named = KindNamed(UnescapeText(k->value))) return named->kind;
   }
   if (const VProperty* k = card.Find("KIND"))
     if (Lower(UnescapeText(k->value)) == "org") return RecordKind::Company;
@@ -402,13 +394,13 @@ ForeignContact ContactOfCard(const VCard& card) {
     const std::string& first = r.fields[firstField];
     if (!FullNameKnown(fn, r, NthOccurrence(occurrences, index.PropertyOf("N"), Pick::Any, 0))) {
       if (last.empty() && first.empty()) last = fn;
-      else AddNotesLine(notes, "Full name: " + fn);
+      else AddNotesLine(notes, NotesLine(notes_name::kFullName, fn));
     }
   } else if (r.kind == RecordKind::Company) {
     static const std::size_t nameField = FieldIndex(RecordKind::Company, "Name1");
     std::string& name = r.fields[nameField];
     if (name.empty()) name = fn;
-    else if (!fn.empty() && fn != name) AddNotesLine(notes, "Full name: " + fn);
+    else if (!fn.empty() && fn != name) AddNotesLine(notes, NotesLine(notes_name::kFullName, fn));
   }
   for (const Occurrence& o : occurrences) NoteLeftOver(card, o, notes);
   r.notes = std::move(notes);
@@ -484,7 +476,7 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
     if (v4) add("KIND", "org");
     else add("X-ABSHOWAS", "COMPANY");
   }
-  if (r.kind == RecordKind::Site) add("X-TOLVANE-KIND", "site");
+  if (r.kind == RecordKind::Site) add("X-TOLVANE-KIND", Lower(KindName(r.kind)));
 
   const std::vector<Outgoing>& outgoing = OutgoingOf(r.kind);
   const std::string& fn =

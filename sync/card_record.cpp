@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "exchange/ascii_case.h"
 #include "exchange/cp1252.h"
 #include "exchange/import.h"
 #include "exchange/vcard_mapping.h"
 #include "index/make_label.h"
+#include "text/kind_names.h"
 
 namespace tolvane {
 namespace {
@@ -49,21 +51,12 @@ Mask Differences(const Record& a, const Record& b) {
   return m;
 }
 
-const char* KindWord(RecordKind kind) {
-  switch (kind) {
-    case RecordKind::Person: return "person";
-    case RecordKind::Company: return "company";
-    case RecordKind::Site: break;
-  }
-  return "site";
-}
-
 // For each property of `card`, the fields that change when it is left out: those it fills.
 // The card's kind is pinned for the test, so that leaving out its names does not make it
 // another kind.
 std::vector<Mask> FieldsOfProperties(const VCard& card, const Record& stored) {
   VCard pinned = card;
-  pinned.properties.insert(pinned.properties.begin(), {"", "X-TOLVANE-KIND", {}, KindWord(stored.kind)});
+  pinned.properties.insert(pinned.properties.begin(), {"", "X-TOLVANE-KIND", {}, Lower(KindName(stored.kind))});
   std::vector<Mask> masks;
   for (std::size_t i = 0; i < card.properties.size(); ++i) {
     VCard without = pinned;

@@ -10,6 +10,7 @@
 #include "contacts/atomic_replace.h"
 #include "contacts/file_error.h"
 #include "contacts/file_system.h"
+#include "contacts/hash.h"
 #include "sync/sync_error.h"
 
 namespace tolvane {
@@ -179,14 +180,7 @@ void WriteSyncState(const ContactFiles& files, const SyncState& state) {
   Check(replace.Commit(), path);
 }
 
-std::uint64_t RecordHash(std::string_view bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
+std::uint64_t RecordHash(std::string_view bytes) { return Fnv1a64(bytes); }
 
 std::string FieldSignature(const Record& record) {
   std::string s;

@@ -47,7 +47,7 @@ std::optional<SyncState> ReadSyncState(const ContactFiles& files);
 // Throws FileError; the old state stays whole after a failure.
 void WriteSyncState(const ContactFiles& files, const SyncState& state);
 
-// The hash of a record's bytes (64-bit FNV-1a): equal records have equal hashes.
+// The hash of a record's bytes (Fnv1a64): equal records have equal hashes.
 std::uint64_t RecordHash(std::string_view bytes);
 // A 16-bit hash of each field and then of the notes, in four hex digits each; "0000" stands
 // for an empty value only.

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "text/captions.h"
+
 namespace tolvane {
 namespace {
 
@@ -28,35 +30,37 @@ struct RowSpec {
   std::array<const char*, 3> fields;
 };
 
+using namespace caption;
+
 constexpr RowSpec kPersonRows[] = {
-    {"Name:", "Name1", Rule::FullName, {"lastname1", "firstname1"}},
-    {"Also Known As:", "aka", Rule::NickNames, {"nick1", "nick2", "nick3"}},
-    {"Date Of Birth:", "dob", Rule::Plain, {"dob1"}},
-    {"Address:", "address", Rule::Apartment, {"address1", "apt1"}},
-    {"City, State/Province, Country:", "cspc", Rule::Place, {"city1", "state1", "country1"}},
-    {"Zip/Postal Code:", "zip", Rule::Plain, {"zip1"}},
-    {"Phone Number(s):", "phone", Rule::Phones, {"phone1", "phone2"}},
-    {"Fax Number:", "fax", Rule::Plain, {"fax1"}},
-    {"Job Title:", "job", Rule::Plain, {"title1"}},
-    {"Company:", "company", Rule::Plain, {"company1"}},
-    {"E-Mail Address:", "email", Rule::AsStored, {"email1"}},
-    {"Web Site:", "website", Rule::AsStored, {"ws1"}},
+    {kName, "Name1", Rule::FullName, {"lastname1", "firstname1"}},
+    {kAlsoKnownAs, "aka", Rule::NickNames, {"nick1", "nick2", "nick3"}},
+    {kDateOfBirth, "dob", Rule::Plain, {"dob1"}},
+    {kAddress, "address", Rule::Apartment, {"address1", "apt1"}},
+    {kPlace, "cspc", Rule::Place, {"city1", "state1", "country1"}},
+    {kZipCode, "zip", Rule::Plain, {"zip1"}},
+    {kPhones, "phone", Rule::Phones, {"phone1", "phone2"}},
+    {kFax, "fax", Rule::Plain, {"fax1"}},
+    {kJobTitle, "job", Rule::Plain, {"title1"}},
+    {kCompany, "company", Rule::Plain, {"company1"}},
+    {kEmail, "email", Rule::AsStored, {"email1"}},
+    {kWebSite, "website", Rule::AsStored, {"ws1"}},
 };
 
 constexpr RowSpec kCompanyRows[] = {
-    {"Name:", "name", Rule::AlwaysStopped, {"Name1"}},
-    {"Address:", "address", Rule::Apartment, {"address1", "apt1"}},
-    {"City, State/Province, Country:", "cspc", Rule::Place, {"city1", "state1", "country1"}},
-    {"Zip/Postal Code:", "zip", Rule::Plain, {"zip1"}},
-    {"Phone Number(s):", "phone", Rule::Phones, {"phone1", "phone2"}},
-    {"Fax Number:", "fax", Rule::Plain, {"fax1"}},
-    {"E-Mail Address:", "email", Rule::AsStored, {"email1"}},
-    {"Web Site:", "website", Rule::AsStored, {"ws1"}},
+    {kName, "name", Rule::AlwaysStopped, {"Name1"}},
+    {kAddress, "address", Rule::Apartment, {"address1", "apt1"}},
+    {kPlace, "cspc", Rule::Place, {"city1", "state1", "country1"}},
+    {kZipCode, "zip", Rule::Plain, {"zip1"}},
+    {kPhones, "phone", Rule::Phones, {"phone1", "phone2"}},
+    {kFax, "fax", Rule::Plain, {"fax1"}},
+    {kEmail, "email", Rule::AsStored, {"email1"}},
+    {kWebSite, "website", Rule::AsStored, {"ws1"}},
 };
 
 constexpr RowSpec kSiteRows[] = {
-    {"Name:", "name", Rule::AlwaysStopped, {"Name1"}},
-    {"Address:", "address", Rule::AlwaysStopped, {"Address1"}},
+    {kName, "name", Rule::AlwaysStopped, {"Name1"}},
+    {kAddress, "address", Rule::AlwaysStopped, {"Address1"}},
 };
 
 std::span<const RowSpec> RowsOf(RecordKind kind) {
@@ -105,14 +109,11 @@ std::string Compose(Rule rule, std::string_view a, std::string_view b, std::stri
 }  // namespace
 
 std::vector<InfoRow> InfoRows(const Record& record) {
-  const KindInfo& kind = Kind(record.kind);
   auto field = [&](const char* name) -> std::string_view {
     if (!name) return {};
-    const auto at = std::find_if(kind.fields.begin(), kind.fields.end(),
-                                 [name](const char* f) { return std::string_view(f) == name; });
-    if (at == kind.fields.end())  // a mistake in the tables above, never in a record
+    const std::size_t i = FieldIndex(record.kind, name);
+    if (i == Kind(record.kind).fields.size())  // a mistake in the tables above, never in a record
       throw std::logic_error(std::string("a View row names no field of its kind: ") + name);
-    const auto i = static_cast<std::size_t>(at - kind.fields.begin());
     return i < record.fields.size() ? std::string_view(record.fields[i]) : std::string_view();
   };
   std::vector<InfoRow> rows;

@@ -23,6 +23,7 @@
 
 #include "contacts/append_journal.h"
 #include "contacts/file_error.h"
+#include "contacts/hash.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/rewrite.h"
 #include "entries/entry_operations.h"
@@ -122,12 +123,7 @@ Start StartIn(const TempDir& dir, FileSystem* fs = nullptr) {
 }
 
 // A note in its written form: the header, the numbers, the old bytes, the first new bytes, and
-// the FNV-1a checksum of all that.
-std::uint64_t Fnv(std::string_view bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (const unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ULL;
-  return h;
-}
+// the checksum of all that.
 std::string Hex(std::uint64_t v) {
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
@@ -144,7 +140,7 @@ std::string NoteBytes(const NoteFields& n) {
                      std::to_string(n.inode) + " " + std::to_string(n.oldSize) + " " +
                      std::to_string(n.cut) + " " + std::to_string(n.newEnd) + " " +
                      Hex(n.beforeSum) + "\n" + n.oldTail + n.head + "\n";
-  return text + "sum " + Hex(Fnv(text)) + "\n";
+  return text + "sum " + Hex(Fnv1a64(text)) + "\n";
 }
 // A note for the file info.dat of `dir` as it is now, as an attacker who knows it would write.
 NoteFields NoteFor(const TempDir& dir, long long cut) {
@@ -157,7 +153,7 @@ NoteFields NoteFor(const TempDir& dir, long long cut) {
   n.cut = n.oldSize = cut;
   n.newEnd = static_cast<long long>(bytes.size()) + 1000;
   const auto from = static_cast<std::size_t>(std::max(0LL, cut - 65536));
-  n.beforeSum = Fnv(std::string_view(bytes).substr(from, static_cast<std::size_t>(cut) - from));
+  n.beforeSum = Fnv1a64(std::string_view(bytes).substr(from, static_cast<std::size_t>(cut) - from));
   n.head = bytes.substr(static_cast<std::size_t>(cut), 64);
   return n;
 }

@@ -257,6 +257,7 @@ TEST(CsvContacts, BadKindIsDamagedWithItsLineAndReadingGoesOn) {
   ASSERT_EQ(items[1].result, kDamaged);
   EXPECT_NE(items[1].problem.find("line 3"), std::string::npos) << items[1].problem;
   EXPECT_NE(items[1].problem.find("Robot"), std::string::npos) << items[1].problem;
+  EXPECT_NE(items[1].problem.find("(Person, Company or Site)"), std::string::npos) << items[1].problem;
   ASSERT_EQ(items[2].result, kDamaged);
   EXPECT_NE(items[2].problem.find("line 4"), std::string::npos) << items[2].problem;
   ASSERT_EQ(items[3].result, kContact);

@@ -240,5 +240,23 @@ TEST(StorableText, TransliteratesOnlyWhatWindows1252Lacks) {
   EXPECT_EQ(*latin.bytes, "Athena \xE9");  // the é stays an é
 }
 
+// Our own kind property names the kind in any case, before anything the card holds suggests.
+TEST(VCardKind, OurKindPropertyNamesEachKindInAnyCase) {
+  const struct {
+    const char* value;
+    RecordKind kind;
+  } cases[] = {{"person", RecordKind::Person}, {"COMPANY", RecordKind::Company},
+               {"Site", RecordKind::Site}, {"site", RecordKind::Site}};
+  for (const auto& c : cases) {
+    const std::string text = std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nX-TOLVANE-KIND:") + c.value +
+                             "\r\nN:Smith;Ann;;;\r\nFN:Ann Smith\r\nORG:Acme\r\nEND:VCARD\r\n";
+    VCardReader reader(MemorySource(text));
+    VCard card;
+    std::string problem;
+    ASSERT_EQ(reader.Next(card, problem), VCardReader::Result::Card) << problem;
+    EXPECT_EQ(ContactOfCard(card).record.kind, c.kind) << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -748,6 +748,31 @@ TEST(SyncState, ReadsCardLinesWithAndWithoutTheFieldsHashes) {
     EXPECT_EQ(f.compare(at, 4, g, at, 4) != 0, at == FieldOf("phone1") * 4) << at;
 }
 
+TEST(SyncState, KeepsTheHashOfEachRecordsBytesThatEarlierVersionsWrote) {
+  // The hash in info.syn of a record's bytes is the one an earlier version wrote for them, so
+  // that a state it wrote still pairs the same records.
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1")});
+  a.Sync(server);
+  const std::string syn = a.dir.Read("info.syn");
+  const std::size_t card = syn.find("\ncard\t");
+  ASSERT_NE(card, std::string::npos) << syn;
+  std::istringstream line(syn.substr(card + 1, syn.find('\n', card + 1) - card - 1));
+  std::vector<std::string> columns;
+  for (std::string column; std::getline(line, column, '\t');) columns.push_back(column);
+  ASSERT_GE(columns.size(), 5u) << syn;
+  EXPECT_EQ(columns[4], "a4747a94d4ca9c7e");
+  // The marker line, the last name, eleven empty fields, the telephone, six empty fields and
+  // the empty notes.
+  std::string bytes = "!\xFF" "1\r\nSmith";
+  for (int i = 0; i < 11; ++i) bytes += "\r\n";
+  bytes += "\r\n1";
+  for (int i = 0; i < 7; ++i) bytes += "\r\n";
+  EXPECT_EQ(a.dir.Read("info.dat"), bytes + "\r\n");
+  EXPECT_EQ(RecordHash(bytes), 0xa4747a94d4ca9c7eULL);
+}
+
 TEST(SyncState, IsOwnOnlyWhenNobodyElseCanWriteIt) {
   TempDir dir;
   ContactFiles files(dir.path());
