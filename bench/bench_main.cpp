@@ -3,10 +3,11 @@
 //
 //   tolvane_bench [--sizes 1000,10000,100000,1000000] [--reps 5] [--large-reps 5] [--seed 1]
 //                 [--data build-bench/data] [--results build-bench/results]
-//                 [--work build-bench/work]
+//                 [--work build-bench/work] [--only NAME,NAME]
 //
 // The contact file of N records is DATA/contacts-N-SEED.dat, as generate_contacts writes it.
-// --large-reps is the number of repetitions at 1,000,000 records and more. The figures are
+// --large-reps is the number of repetitions at 1,000,000 records and more; --only measures the
+// figures named (delete-first-durable,edit-first-durable) and no others. The figures are
 // printed as tables and as "ratio NAME RECORDS VALUE" lines ("bytes rss RECORDS VALUE"), and
 // each is written to RESULTS/NAME.dat with its plot RESULTS/NAME.png.
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QListView>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,7 @@ struct Options {
   std::string data = "build-bench/data";
   std::string results = "build-bench/results";
   std::string work = "build-bench/work";
+  std::vector<std::string> only;  // empty: every figure
 };
 
 // The operating system's file system with its Sync calls skipped, for the figures without
@@ -176,9 +179,11 @@ class Bench {
     fs::create_directories(o_.results);
     std::vector<std::string> plots;
     std::printf("\ngrowth: the exponent of the figure's growth from the size before (1.00 is linear)\n");
-    for (const Figure& f : figures_) PrintFigure(f);
     for (const Figure& f : figures_)
-      if (std::string png = WritePlot(f, o_.results); !png.empty()) plots.push_back(png);
+      if (!f.rows.empty()) PrintFigure(f);
+    for (const Figure& f : figures_)
+      if (f.rows.empty()) continue;
+      else if (std::string png = WritePlot(f, o_.results); !png.empty()) plots.push_back(png);
     std::printf("\nresults in %s\n", fs::absolute(o_.results).c_str());
     for (const std::string& png : plots) std::printf("plot %s\n", png.c_str());
   }
@@ -197,8 +202,13 @@ class Bench {
 
   // Each repetition times our side, then the yardstick; after one untimed round when there
   // are several repetitions. Each side returns the seconds of what it timed.
+  bool Wanted(const std::string& name) const {
+    return o_.only.empty() || std::find(o_.only.begin(), o_.only.end(), name) != o_.only.end();
+  }
+
   void Compare(const std::string& name, const std::function<double()>& ours,
                const std::function<double()>& yardstick, bool warmUp = true) {
+    if (!Wanted(name)) return;
     std::fprintf(stderr, "  %-12s at %zu records\n", name.c_str(), records_);
     if (warmUp && reps_ > 1) {
       ours();
@@ -377,6 +387,7 @@ class Bench {
   }
 
   void MeasureMemory(std::int64_t size) {
+    if (!Wanted("rss")) return;
     std::fprintf(stderr, "  %-12s at %zu records\n", "rss", records_);
     std::vector<double> growth;
     for (int i = 0; i < reps_; ++i)
@@ -399,6 +410,17 @@ class Bench {
   std::unique_ptr<ContactIndex> index_;
 };
 
+std::vector<std::string> ParseNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    names.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return names;
+}
+
 std::vector<std::size_t> ParseSizes(const std::string& text) {
   std::vector<std::size_t> sizes;
   for (std::size_t start = 0; start <= text.size();) {
@@ -420,6 +442,7 @@ Options ParseOptions(int argc, char** argv) {
       {"--data", [&](const std::string& v) { o.data = v; }},
       {"--results", [&](const std::string& v) { o.results = v; }},
       {"--work", [&](const std::string& v) { o.work = v; }},
+      {"--only", [&](const std::string& v) { o.only = ParseNames(v); }},
   };
   for (int i = 1; i < argc; i += 2) {
     const auto flag = flags.find(argv[i]);

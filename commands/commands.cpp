@@ -32,7 +32,7 @@ bool DeleteCommand(const CommandContext& c) {
 bool EditCommand(const CommandContext& c) {
   if (c.selected < 0) return false;
   const std::size_t k = c.index.FindOrdinal(c.selected);
-  const std::optional<Record> record = FetchEntry(c.files, c.index, k);
+  const std::optional<Record> record = LockAndFetchRecord(c.files, c.index, k);
   if (!record) return false;
   const auto dialog = MakeEntryDialog(record->kind, c.owner);
   dialog->SetRecord(*record);
@@ -43,7 +43,7 @@ bool EditCommand(const CommandContext& c) {
 
 void ViewCommand(const CommandContext& c) {
   if (c.selected < 0) return;
-  const std::optional<Record> record = FetchEntry(c.files, c.index, c.index.FindOrdinal(c.selected));
+  const std::optional<Record> record = LockAndFetchRecord(c.files, c.index, c.index.FindOrdinal(c.selected));
   if (!record) return;
   MakeInfoWindow(*record, c.owner)->exec();
 }

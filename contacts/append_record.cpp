@@ -20,12 +20,7 @@ WriteOutcome Append(ContactFiles& files, const std::function<void(TextFile&)>& w
     dat.Bind(files.DataPath());
     Check(dat.OpenAppend());
     write(dat);
-    WriteOutcome outcome;
-    if (const int r = dat.Close()) {
-      if (!dat.changed()) throw FileError(r);
-      outcome.flushError = r;
-    }
-    return outcome;
+    return CloseWritten(dat);
   });
 }
 
@@ -35,18 +30,8 @@ WriteOutcome AppendRecords(ContactFiles& files, std::span<const Record> records)
   for (const Record& record : records) RequireStorable(record);
   if (records.empty()) return {};
   return Append(files, [&](TextFile& dat) {
-    for (const Record& record : records) {
-      Check(dat.WriteLine(MarkerLine(record.kind)));
-      for (const std::string& value : record.fields) Check(dat.WriteLine(value));
-      Check(dat.WriteLine(record.notes));
-    }
+    for (const Record& record : records) WriteRecord(dat, MarkerLine(record.kind), record);
   });
-}
-
-std::string EncodeRecord(const Record& record) {
-  std::string text = MarkerLine(record.kind);
-  for (const std::string& value : record.fields) text.append("\r\n").append(value);
-  return text.append("\r\n").append(record.notes);
 }
 
 WriteOutcome AppendEncoded(ContactFiles& files, std::span<const std::string_view> records) {

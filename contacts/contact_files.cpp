@@ -19,4 +19,26 @@ void RecoverInterruptedAppend(ContactFiles& files) {
   if (finding == JournalFinding::SetAside) files.notices.push_back({Notice::Kind::JournalSetAside});
 }
 
+WriteOutcome CloseWritten(TextFile& dat) {
+  WriteOutcome outcome;
+  if (const int r = dat.Close()) {
+    if (!dat.changed()) throw FileError(r);
+    outcome.flushError = r;
+  }
+  return outcome;
+}
+
+FileStamp CurrentStamp(const ContactFiles& files) {
+  FileInfo info;
+  const int r = Fs().StatPath(files.DataPath(), &info);
+  if (r == -ENOENT) return {};
+  Check(r, files.DataPath());
+  return FileStamp::Of(info);
+}
+
+bool StillAsSeen(const ContactFiles& files) {
+  const FileStamp now = CurrentStamp(files);
+  return !now.known() || now == files.seen;
+}
+
 }  // namespace tolvane

@@ -1,6 +1,6 @@
 #pragma once
-// The folder of an address book: the contact file info.dat and the backup file info.bak, with
-// one handle each for the whole run, the folder's lock, and what this program last knew of
+// The folder of an address book: the contact file info.dat with two handles for the whole run
+// (one writes it, the other reads the old file in a rewrite), the folder's lock, and what this program last knew of
 // info.dat. Commands open the files only while they work and leave them closed between
 // commands.
 
@@ -61,13 +61,13 @@ class ContactFiles {
   // Closes both handles without writing anything out, undoing an append or a replace.
   void Abandon() {
     dat.Abandon();
-    bak.Abandon();
+    old.Abandon();
   }
   // The notices gathered since the last call.
   std::vector<Notice> TakeNotices() { return std::exchange(notices, {}); }
 
-  TextFile dat;
-  TextFile bak;  // reads info.dat in a rewrite: the old file that becomes info.bak
+  TextFile dat;  // writes info.dat, and reads it for everything but a rewrite
+  TextFile old;  // reads info.dat in a rewrite, while dat writes its new contents
   FolderLock lock;
   FileStamp seen;  // info.dat as this program last read or wrote it
   std::chrono::milliseconds lockWait{5000};
@@ -79,6 +79,16 @@ class ContactFiles {
   }
   std::string directory_;
 };
+
+// Closes `dat` after an append or a replace of info.dat: what the write reports. Throws
+// FileError when the change was not made.
+WriteOutcome CloseWritten(TextFile& dat);
+
+// What info.dat is now: the unknown stamp when there is none. Throws FileError.
+FileStamp CurrentStamp(const ContactFiles& files);
+// Whether info.dat is still what files.seen says. A missing file counts as unchanged: the
+// command's own open then reports it as the file error it is. Throws FileError.
+bool StillAsSeen(const ContactFiles& files);
 
 // Runs `work` on the files; when it fails, both handles are abandoned before the error goes on.
 template <typename Work>

@@ -1,65 +1,76 @@
 #include "contacts/rewrite.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "contacts/atomic_replace.h"
 #include "contacts/checked_io.h"
 #include "contacts/index_mismatch.h"
+#include "contacts/record_lines.h"
 #include "contacts/storable.h"
 
 namespace tolvane {
+namespace {
 
-Rewrite::Rewrite(Rewrite&& other) noexcept
-    : files_(std::exchange(other.files_, nullptr)), check_(std::move(other.check_)) {}
-
-Rewrite::~Rewrite() {
-  if (files_) files_->Abandon();  // neither change was made: info.dat was only read
+void OpenOld(ContactFiles& files) {
+  files.dat.Bind(files.DataPath());
+  files.old.Bind(files.DataPath());
+  Check(files.old.OpenRead());
 }
 
-WriteOutcome Rewrite::WriteBack(std::size_t k, const Record* body) {
-  if (!files_) throw std::logic_error("a rewrite makes one change");
-  ContactFiles& files = *std::exchange(files_, nullptr);
+}  // namespace
+
+WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
+                            const RewriteRules& rules) {
   return WithFiles(files, [&] {
-    TextFile& old = files.bak;  // info.dat as it is, which becomes info.bak
+    for (const auto& [k, body] : changes)
+      if (body) RequireStorable(*body);
+    TextFile& old = files.old;
     TextFile& dat = files.dat;
+    if (!old.IsOpen()) OpenOld(files);
     Check(dat.OpenReplace());  // an info.dat that cannot be replaced is refused here
     bool found = false;
     Check(old.CopyToMarkerLine(dat, found));  // lines before the first record
+    const IndexCheck& check = rules.check;
+    bool matches = check.ordinal() == 0;
     std::size_t count = 0;
-    bool matches = false;
     RecordHead head;
     std::string marker;
+    auto next = changes.begin();
     while (found) {
-      const bool changed = ++count == k;
+      ++count;
+      const bool changed = next != changes.end() && next->first == count;
+      const Record* body = changed && next->second ? &*next->second : nullptr;
+      if (changed) ++next;
       marker.clear();
-      // The marker line goes on as it is, even before a new body; only a deleted record
-      // loses it.
-      Check(old.TakeLine(&marker, 3, changed && !body ? nullptr : &dat));
-      if (count == check_.ordinal()) {
-        ReadHead(old, marker, head, changed ? nullptr : &dat);
-        matches = check_.Matches(head);
-      }
       if (!changed) {
+        Check(old.TakeLine(&marker, 3, &dat));
+        if (count == check.ordinal()) {
+          ReadHead(old, marker, head, &dat);
+          matches = check.Matches(head);
+        }
         Check(old.CopyToMarkerLine(dat, found));
         continue;
       }
+      // A replaced record's marker line is kept whole, to go on as it was.
+      Check(old.TakeLine(&marker, body ? std::numeric_limits<std::size_t>::max() : 3, nullptr));
+      if (count == check.ordinal()) {
+        ReadHead(old, marker, head, nullptr);
+        matches = check.Matches(head);
+      }
       if (body) {
-        if (KindOfDigit(DigitOf(marker)) != &Kind(body->kind)) throw IndexMismatch();
-        for (const std::string& value : body->fields) Check(dat.WriteLine(value));
-        Check(dat.WriteLine(body->notes));
+        const bool sameKind = KindOfDigit(DigitOf(marker)) == &Kind(body->kind);
+        if (!sameKind && !rules.kindMayChange) throw IndexMismatch();
+        WriteRecord(dat, sameKind ? marker : MarkerLine(body->kind), *body);
       }
       Check(old.SkipToMarkerLine(found));
     }
-    if (!matches || count != check_.count() || k < 1 || k > count) throw IndexMismatch();
+    // A change left over names no record of the file.
+    if (!matches || count != check.count() || next != changes.end()) throw IndexMismatch();
     Check(old.Close());
     Check(dat.FinishReplace());
-    KeepOldAsBackup(files);
-    WriteOutcome outcome;
-    if (const int r = dat.Close()) {
-      if (!dat.changed()) throw FileError(r);
-      outcome.flushError = r;
-    }
-    return outcome;
+    if (rules.keepOldAsBackup) KeepOldAsBackup(files);
+    return CloseWritten(dat);
   });
 }
 
@@ -71,26 +82,26 @@ void KeepOldAsBackup(ContactFiles& files) {
   Check(backup.Commit(!backup.BesideSource()));
 }
 
-WriteOutcome Rewrite::DeleteRecord(std::size_t k) { return WriteBack(k, nullptr); }
+Rewrite::Rewrite(Rewrite&& other) noexcept
+    : files_(std::exchange(other.files_, nullptr)), check_(std::move(other.check_)) {}
 
-WriteOutcome Rewrite::ReplaceRecord(std::size_t k, const Record& body) {
-  if (files_) {
-    try {
-      RequireStorable(body);
-    } catch (...) {
-      files_->Abandon();  // before anything is written
-      files_ = nullptr;
-      throw;
-    }
-  }
-  return WriteBack(k, &body);
+Rewrite::~Rewrite() {
+  if (files_) files_->Abandon();  // neither change was made: info.dat was only read
 }
+
+WriteOutcome Rewrite::Change(std::size_t k, std::optional<Record> body) {
+  if (!files_) throw std::logic_error("a rewrite makes one change");
+  ContactFiles& files = *std::exchange(files_, nullptr);
+  return RewriteRecords(files, {{k, std::move(body)}}, {check_});
+}
+
+WriteOutcome Rewrite::DeleteRecord(std::size_t k) { return Change(k, std::nullopt); }
+
+WriteOutcome Rewrite::ReplaceRecord(std::size_t k, const Record& body) { return Change(k, body); }
 
 Rewrite CopyToBackup(ContactFiles& files, const IndexCheck& check) {
   return WithFiles(files, [&] {
-    files.dat.Bind(files.DataPath());
-    files.bak.Bind(files.DataPath());
-    Check(files.bak.OpenRead());
+    OpenOld(files);
     return Rewrite(files, check);
   });
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The file work of the commands Add, Delete, Edit and View, shared by the desktop program and
-// every other caller of the engine. Each takes the folder's lock (exclusive to write, shared
-// to read), puts back an append that a killed writer left unfinished, makes sure that
-// info.dat is still the file, in the state, that the index was built from, does its file
-// work, and only then changes the index. Nothing is held between calls.
+// every other caller of the engine. The writers go through the write transaction
+// (contacts/write_transaction.h): the exclusive lock, an append that a killed writer left
+// unfinished put back, info.dat made sure to be still the file, in the state, that the index
+// was built from; then the file work, and only then the change of the index. The reader takes
+// the shared lock and makes the same check. Nothing is held between calls.
 //
 // A file that another program changed since the index was built raises IndexMismatch with
 // nothing written (the caller loads the index again); only Add goes on, after loading the
@@ -23,7 +24,8 @@ namespace tolvane {
 void AddEntry(ContactFiles& files, ContactIndex& index, const Record& record);
 void DeleteEntry(ContactFiles& files, ContactIndex& index, std::size_t k);
 void EditEntry(ContactFiles& files, ContactIndex& index, std::size_t k, const Record& record);
-// Record k as View and Edit show it; nothing for a record of no known kind.
-std::optional<Record> FetchEntry(ContactFiles& files, const ContactIndex& index, std::size_t k);
+// Record k as View and Edit show it (FetchRecord, under the shared lock, after the check that
+// info.dat is still as the index knows it); nothing for a record of no known kind.
+std::optional<Record> LockAndFetchRecord(ContactFiles& files, const ContactIndex& index, std::size_t k);
 
 }  // namespace tolvane

@@ -9,11 +9,12 @@
 #include <deque>
 #include <unordered_set>
 
-#include "contacts/append_record.h"
 #include "contacts/byte_scan.h"
 #include "contacts/file_error.h"
+#include "contacts/record_lines.h"
 #include "contacts/record_walk.h"
 #include "contacts/storable.h"
+#include "contacts/write_transaction.h"
 #include "exchange/ascii_case.h"
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
@@ -325,15 +326,6 @@ void ReadFile(const std::string& path, const ImportOptions& options, ImportRepor
   if (found == 0) throw NoContactInFile(path);
 }
 
-// Creates an empty info.dat when there is none: an import may be the folder's first writer.
-void CreateIfMissing(ContactFiles& files) {
-  FileInfo info;
-  if (Fs().StatLink(files.DataPath(), &info) != -ENOENT) return;
-  files.dat.Bind(files.DataPath());
-  Check(files.dat.OpenCreate());
-  Check(files.dat.Close());
-}
-
 }  // namespace
 
 std::optional<Record> StorableContact(const ForeignContact& contact, std::string& why) {
@@ -385,15 +377,12 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
     keepNew();
     return report;
   }
-  LockScope lock(files, LockKind::Exclusive);
-  RecoverInterruptedAppend(files);
-  CreateIfMissing(files);
+  // Whatever the file holds now is read under the lock: the duplicates, then the index.
+  WriteTransaction write(files, {IfChanged::GoOn});
+  write.CreateIfMissing();
   if (!options.allowDuplicates) learnStored();
-  const std::vector<std::string_view> records = keepNew();
-  const WriteOutcome outcome = AppendEncoded(files, records);
-  if (outcome.flushError) files.notices.push_back({Notice::Kind::NotFlushed, outcome.flushError});
+  write.AppendEncoded(keepNew());
   if (index) ReadIndex(files, *index);
-  else if (!records.empty()) files.seen = FileStamp::Of(files.dat.info());
   return report;
 }
 

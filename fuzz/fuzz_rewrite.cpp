@@ -61,7 +61,7 @@ Record NewBody(RecordKind kind, std::size_t k) {
 }
 
 void RequireClosed(const ContactFiles& files, const std::string& where) {
-  if (files.dat.IsOpen() || files.bak.IsOpen()) Fail(where + ": a handle was left open");
+  if (files.dat.IsOpen() || files.old.IsOpen()) Fail(where + ": a handle was left open");
 }
 
 void RequireEntries(const std::vector<std::string>& want, const std::string& where) {

@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "contacts/append_record.h"
 #include "contacts/file_error.h"
+#include "contacts/record_lines.h"
 #include "contacts/record_walk.h"
 #include "contacts/storable.h"
-#include "sync/batch_rewrite.h"
+#include "contacts/write_transaction.h"
 #include "sync/card_record.h"
 #include "sync/dav_client.h"
 #include "sync/sync_error.h"
@@ -96,11 +96,10 @@ class SyncRun {
     Pair();
     RequireNoSideEmptied();
     FetchNeeded();  // the cards that changes here are to be put into
-    LockScope lock(files_, LockKind::Exclusive);
-    if (!options_.dryRun) RecoverInterruptedAppend(files_);
+    WriteTransaction write(files_, WriteRulesFrom(read));
     if (const auto now = ReadSyncState(files_); now && !SameCards(*now, state_))
       throw SyncError("another sync of this folder ran meanwhile: sync again");
-    if (StampOfData() != read) {
+    if (write.fileChanged()) {
       locals_.clear();
       ReadLocal();
       Pair();
@@ -112,7 +111,7 @@ class SyncRun {
     ReceiveNew();
     for (const std::string& href : dav_.outside())
       report_.refused.push_back({ShownUrl(href), "its address lies outside the address book; nothing is sent there"});
-    if (!options_.dryRun) WriteLocal();
+    if (!options_.dryRun) WriteLocal(write);
     return std::move(report_);
   }
 
@@ -154,20 +153,20 @@ class SyncRun {
     token_ = listing.syncToken;
   }
 
-  template <typename Work>
-  FileStamp Locked(Work work) {
-    LockScope lock(files_, LockKind::Exclusive);
-    if (!options_.dryRun) RecoverInterruptedAppend(files_);
-    work();
-    return StampOfData();
+  // The sync goes on whatever info.dat holds, reading it again when it changed since `read`.
+  // The index does not follow its writes: the caller loads it again. A dry run puts back no
+  // unfinished append either.
+  WriteRules WriteRulesFrom(std::optional<FileStamp> read) const {
+    return {IfChanged::GoOn, read, false, !options_.dryRun};
   }
 
-  FileStamp StampOfData() const {
-    FileInfo info;
-    const int r = Fs().StatPath(files_.DataPath(), &info);
-    if (r == -ENOENT) return {};
-    Check(r, files_.DataPath());
-    return FileStamp::Of(info);
+  // Under the exclusive lock, so that an unfinished append is put back before the read: the
+  // stamp of the file read.
+  template <typename Work>
+  FileStamp Locked(Work work) {
+    const WriteTransaction look(files_, WriteRulesFrom(std::nullopt));
+    work();
+    return look.stamp();
   }
 
   static bool SameCards(const SyncState& a, const SyncState& b) {
@@ -572,24 +571,17 @@ class SyncRun {
     }
   }
 
-  // One rewrite, one append, then the state.
-  void WriteLocal() {
+  // One rewrite, one append, then the state, all under the transaction's lock. The rewrite
+  // leaves info.bak alone: it holds the file as it was before the user's last Delete or Edit.
+  void WriteLocal(WriteTransaction& write) {
     for (const auto& [k, record] : replaced_)
       if (record) RequireStorable(*record);
     for (const Record& r : appends_) RequireStorable(r);
-    if (!replaced_.empty()) {
-      const WriteOutcome o = RewriteRecords(files_, locals_.size(), replaced_);
-      if (o.flushError) files_.notices.push_back({Notice::Kind::NotFlushed, o.flushError});
-    }
+    if (!replaced_.empty())
+      write.Rewrite(replaced_, {IndexCheck(locals_.size()), true, false});
     if (!appends_.empty()) {
-      FileInfo info;
-      if (Fs().StatLink(files_.DataPath(), &info) == -ENOENT) {
-        files_.dat.Bind(files_.DataPath());
-        Check(files_.dat.OpenCreate());
-        Check(files_.dat.Close());
-      }
-      const WriteOutcome o = AppendRecords(files_, appends_);
-      if (o.flushError) files_.notices.push_back({Notice::Kind::NotFlushed, o.flushError});
+      write.CreateIfMissing();
+      write.Append(appends_);
     }
     // The places of the records in the new file.
     std::vector<std::size_t> place(locals_.size());

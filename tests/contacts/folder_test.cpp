@@ -110,7 +110,7 @@ TEST_P(HostileContactFile, StartUpAndEveryCommandRefuseItWithoutWaiting) {
   for (const auto& command : std::vector<std::function<void()>>{
            [&] { DeleteEntry(w.files, w.index, 1); },
            [&] { EditEntry(w.files, w.index, 2, AcmeCompany()); },
-           [&] { FetchEntry(w.files, w.index, 3); }}) {
+           [&] { LockAndFetchRecord(w.files, w.index, 3); }}) {
     EXPECT_EQ(UserTextOf(command), "changed");  // then the window loads again:
     EXPECT_EQ(UserTextOf([&] { LoadIndex(w.files, w.index); }), "File access denied.");
   }
@@ -183,7 +183,7 @@ TEST(FolderLock, AWriterWaitsForTheHolderThenGivesUpChangingNothing) {
   EXPECT_EQ(UserTextOf([&] { AddEntry(w.files, w.index, kAtlas); }), "busy");
   EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);  // it waited first
   EXPECT_EQ(UserTextOf([&] { DeleteEntry(w.files, w.index, 1); }), "busy");
-  EXPECT_EQ(UserTextOf([&] { FetchEntry(w.files, w.index, 1); }), "busy");
+  EXPECT_EQ(UserTextOf([&] { LockAndFetchRecord(w.files, w.index, 1); }), "busy");
   EXPECT_EQ(dir.Read("info.dat"), kThree);
   EXPECT_FALSE(dir.Exists("info.bak"));
   EXPECT_EQ(w.index.LabelCount(), 3u);
@@ -205,7 +205,7 @@ TEST(FolderLock, ReadersShareTheLockAndKeepWritersOut) {
   Window w(dir);
   FolderLock reader;
   ASSERT_EQ(reader.Acquire(dir / "info.lck", LockKind::Shared, 0ms), 0);
-  EXPECT_EQ(UserTextOf([&] { FetchEntry(w.files, w.index, 2); }), "done");
+  EXPECT_EQ(UserTextOf([&] { LockAndFetchRecord(w.files, w.index, 2); }), "done");
   EXPECT_EQ(UserTextOf([&] { Window again(dir); }), "busy");  // the load puts back notes first
   EXPECT_EQ(UserTextOf([&] { EditEntry(w.files, w.index, 2, AcmeCompany()); }), "busy");
   reader.Release();
@@ -225,7 +225,7 @@ TEST(FolderLock, EveryCommandLetsGoOfTheLock) {
   EXPECT_TRUE(free());
   AddEntry(w.files, w.index, kAtlas);
   EXPECT_TRUE(free());
-  FetchEntry(w.files, w.index, 4);
+  LockAndFetchRecord(w.files, w.index, 4);
   EXPECT_TRUE(free());
   EditEntry(w.files, w.index, 4, kAtlas);
   EXPECT_TRUE(free());
@@ -260,7 +260,7 @@ TEST(ChangedFile, AnEditStoredByAnotherWindowIsNotOverwritten) {
   TempDir dir;
   dir.Write("info.dat", kThree);
   Window a(dir), b(dir);
-  std::optional<Record> mine = FetchEntry(a.files, a.index, 2);  // a's dialog opens
+  std::optional<Record> mine = LockAndFetchRecord(a.files, a.index, 2);  // a's dialog opens
   ASSERT_TRUE(mine);
   Record theirs = AcmeCompany();
   theirs.fields[1] = "3 Their Road";
@@ -290,7 +290,7 @@ TEST(ChangedFile, OwnChangesAreNotTakenForAnotherProgramsChanges) {
     AddEntry(a.files, a.index, kAtlas);
     EditEntry(a.files, a.index, 4, kAtlas);
     DeleteEntry(a.files, a.index, 1);
-    FetchEntry(a.files, a.index, 1);
+    LockAndFetchRecord(a.files, a.index, 1);
   }
   EXPECT_TRUE(a.files.TakeNotices().empty());
   EXPECT_EQ(a.index.LabelCount(), 3u);
@@ -319,7 +319,7 @@ TEST(LongLines, RewritesCopyThemWholeAndLabelsKeepTheirStart) {
   site.notes = "edited";
   EditEntry(w.files, w.index, 3, site);
   EXPECT_EQ(dir.Read("info.dat"), RecordBytes(company) + odd + RecordBytes(site));
-  const std::optional<Record> fetched = FetchEntry(w.files, w.index, 1);
+  const std::optional<Record> fetched = LockAndFetchRecord(w.files, w.index, 1);
   ASSERT_TRUE(fetched);
   EXPECT_EQ(fetched->fields[0], longName);
   EXPECT_EQ(fetched->notes, company.notes);

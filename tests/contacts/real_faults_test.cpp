@@ -337,7 +337,7 @@ TEST(RealFaultBackup, DirectoryNamedInfoBakIsSetAsideWhole) {
     LoadIndex(files, index);
     EXPECT_EQ(RunCommand(command, files, index), "done");
     EXPECT_EQ(dir.Read("info.dat"), ThreeRecordsAfter(command));
-    EXPECT_FALSE(files.dat.IsOpen() || files.bak.IsOpen());
+    EXPECT_FALSE(files.dat.IsOpen() || files.old.IsOpen());
     if (command == Command::Add) {
       EXPECT_EQ(dir.Entries(), (Names{"info.bak", "info.dat"}));
       EXPECT_EQ(dir.Read("info.bak/inside"), "kept");

@@ -70,7 +70,7 @@ const Links kLinks[] = {{"HardLinks", 0}, {"NoLinksEXDEV", EXDEV}, {"NoLinksEPER
 
 void ExpectClosed(const ContactFiles& files) {
   EXPECT_FALSE(files.dat.IsOpen());
-  EXPECT_FALSE(files.bak.IsOpen());
+  EXPECT_FALSE(files.old.IsOpen());
 }
 
 struct RewriteCase {

@@ -7,9 +7,10 @@
 // With large-adds it runs only Add, each of a record carrying 8 MB of pasted notes, so that
 // most of its time goes into writing one record at the end of the file.
 //
-// The commands use the engine exactly as the desktop program does: the entry is picked by
-// its position in the sorted list, the record by FindOrdinal, and the index is updated only
-// after the file work has succeeded. Before and after each command a line goes to STATUS_FD,
+// The commands use the engine exactly as the desktop program does, through its write
+// transaction (AddEntry, DeleteEntry, EditEntry): the entry is picked by its position in the
+// sorted list, the record by FindOrdinal, and the index is updated only after the file work
+// has succeeded. Before and after each command a line goes to STATUS_FD,
 // each line in one write(2), so that the test knows which command a kill interrupted and what
 // that command was writing:
 //
@@ -38,12 +39,10 @@
 #include <string>
 #include <string_view>
 
-#include "contacts/append_record.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
-#include "contacts/rewrite.h"
+#include "entries/entry_operations.h"
 #include "index/contact_index.h"
-#include "entries/fetch_record.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
 #include "support/fixtures.h"
@@ -86,19 +85,17 @@ class Driver {
   void Delete() {
     const std::size_t k = PickRecord();
     status_.Say("delete " + std::to_string(k));
-    CopyToBackup(files_, index_.CheckFor(k)).DeleteRecord(k);
-    index_.Deleted(k);
+    DeleteEntry(files_, index_, k);
   }
 
   void Edit() {
     const std::size_t k = PickRecord();
     status_.Say("edit " + std::to_string(k));
-    const std::optional<Record> record = FetchRecord(files_, index_, k);
+    const std::optional<Record> record = LockAndFetchRecord(files_, index_, k);
     if (!record) throw std::runtime_error("record " + std::to_string(k) + " has no known kind");
     const Record changed = Changed(*record);
     status_.Say("body " + Hex(testing::RecordBytes(changed)));
-    CopyToBackup(files_, index_.CheckFor(k)).ReplaceRecord(k, changed);
-    index_.Edited(k, MakeLabel(changed));
+    EditEntry(files_, index_, k, changed);
   }
 
   void Add() {
@@ -107,7 +104,7 @@ class Driver {
     if (index_.LabelCount() == 0) {
       record = testing::MakeRecord(RecordKind::Site, {"Start", "https://start.example.org/"});
     } else {
-      const std::optional<Record> model = FetchRecord(files_, index_, PickRecord());
+      const std::optional<Record> model = LockAndFetchRecord(files_, index_, PickRecord());
       if (!model) throw std::runtime_error("a record has no known kind");
       record = Changed(*model);
     }
@@ -116,8 +113,7 @@ class Driver {
       while (record.notes.size() < (8u << 20)) record.notes += line;
     }
     status_.Say("body " + Hex(testing::RecordBytes(record)));
-    AppendRecord(files_, record);
-    index_.Added(MakeLabel(record));
+    AddEntry(files_, index_, record);
   }
 
   std::string_view Pick(std::initializer_list<std::string_view> words) {

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     Expect(true, "an Edit of another record copies the long line");
 
     try {
-      const std::optional<Record> huge = FetchEntry(files, index, Find(index, "Huge"));
+      const std::optional<Record> huge = LockAndFetchRecord(files, index, Find(index, "Huge"));
       Expect(huge && huge->notes.size() == bytes, "a View of the long record reads it whole");
     } catch (const std::bad_alloc&) {
       files.Abandon();

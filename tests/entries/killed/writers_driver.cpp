@@ -22,7 +22,7 @@
 //
 //   ready N WAIT         the index is loaded and holds N records; WAIT: the lock wait in ms
 //   add NAME HEX         Add of the record NAME starts; HEX: its bytes as stored
-//   fetch NAME           the fetch of record NAME for an Edit starts (FetchEntry)
+//   fetch NAME           the fetch of record NAME for an Edit starts (LockAndFetchRecord)
 //   edit NAME HEX        Edit of record NAME starts; HEX: the bytes it stores, marker included
 //   delete NAME          Delete of record NAME starts
 //   done                 the command has ended, index update included; an Add that found the
@@ -236,7 +236,7 @@ class Driver {
     const std::string name = NameOfLabel(index_.table().Label(k));
     status_.Say("fetch " + name);
     std::optional<Record> record;
-    if (Attempt([&] { record = FetchEntry(files_, index_, k); }) != Outcome::Done) return;
+    if (Attempt([&] { record = LockAndFetchRecord(files_, index_, k); }) != Outcome::Done) return;
     if (!record) throw std::runtime_error("record " + name + " has no known kind");
     SayDone(Hex(testing::RecordBytes(*record)));
     if (record->fields.empty() || record->fields[0] != name)

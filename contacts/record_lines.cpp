@@ -1,0 +1,19 @@
+#include "contacts/record_lines.h"
+
+#include "contacts/file_error.h"
+
+namespace tolvane {
+
+std::string EncodeRecord(const Record& record, std::string_view markerLine) {
+  std::string text(markerLine);
+  for (const std::string& value : record.fields) text.append("\r\n").append(value);
+  return text.append("\r\n").append(record.notes);
+}
+
+std::string EncodeRecord(const Record& record) { return EncodeRecord(record, MarkerLine(record.kind)); }
+
+void WriteRecord(TextFile& out, std::string_view markerLine, const Record& record) {
+  Check(out.WriteLine(EncodeRecord(record, markerLine)));
+}
+
+}  // namespace tolvane

@@ -1,0 +1,68 @@
+#include "contacts/write_transaction.h"
+
+#include <cerrno>
+
+#include "contacts/append_journal.h"
+#include "contacts/append_record.h"
+#include "contacts/file_error.h"
+#include "contacts/index_mismatch.h"
+
+namespace tolvane {
+
+WriteTransaction::WriteTransaction(ContactFiles& files, const WriteRules& rules)
+    : files_(files), lock_(files, LockKind::Exclusive), rules_(rules) {
+  if (rules_.recover) RecoverInterruptedAppend(files_);
+  known_ = CurrentStamp(files_);
+  changed_ = rules_.expected ? known_ != *rules_.expected : known_.known() && known_ != files_.seen;
+  if (changed_ && rules_.ifChanged == IfChanged::Refuse) throw IndexMismatch();
+}
+
+void WriteTransaction::Commit(const WriteOutcome& outcome) {
+  known_ = FileStamp::Of(files_.dat.info());
+  if (rules_.seenFollows) files_.seen = known_;
+  if (outcome.flushError) files_.notices.push_back({Notice::Kind::NotFlushed, outcome.flushError});
+}
+
+void WriteTransaction::CreateIfMissing() {
+  FileInfo info;
+  if (Fs().StatLink(files_.DataPath(), &info) != -ENOENT) return;
+  files_.dat.Bind(files_.DataPath());
+  Check(files_.dat.OpenCreate());
+  Check(files_.dat.Close());
+}
+
+// The old bytes are back, written anew: the file still holds what files.seen named, unless a
+// note is left to put them back later.
+void WriteTransaction::AfterFailedAppend() {
+  FileInfo info, note;
+  if (files_.seen != known_ || Fs().StatLink(JournalPathOf(files_.DataPath()), &note) != -ENOENT ||
+      Fs().StatPath(files_.DataPath(), &info) != 0)
+    return;
+  known_ = files_.seen = FileStamp::Of(info);
+}
+
+void WriteTransaction::Append(std::span<const Record> records) {
+  if (records.empty()) return;
+  try {
+    Commit(AppendRecords(files_, records));
+  } catch (const FileError&) {
+    AfterFailedAppend();
+    throw;
+  }
+}
+
+void WriteTransaction::AppendEncoded(std::span<const std::string_view> records) {
+  if (records.empty()) return;
+  try {
+    Commit(tolvane::AppendEncoded(files_, records));
+  } catch (const FileError&) {
+    AfterFailedAppend();
+    throw;
+  }
+}
+
+void WriteTransaction::Rewrite(const RecordChanges& changes, const RewriteRules& rules) {
+  Commit(RewriteRecords(files_, changes, rules));
+}
+
+}  // namespace tolvane
