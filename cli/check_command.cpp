@@ -10,9 +10,10 @@
 #include "cli/entries.h"
 #include "cli/text.h"
 #include "contacts/append_journal.h"
-#include "contacts/checked_io.h"
 #include "contacts/folder.h"
-#include "contacts/record_blocks.h"
+#include "contacts/record_count.h"
+#include "contacts/record_format.h"
+#include "contacts/record_kind.h"
 #include "index/load_index.h"
 
 namespace tolvane {
@@ -40,53 +41,22 @@ void Detail(std::vector<std::string>& details, std::string text) {
   details.push_back(details.size() < kDetailLimit ? std::move(text) : std::string());
 }
 
-void SkipLine(TextFile& dat) { Check(dat.TakeLine(nullptr, 0, nullptr)); }
-
-// The records, line by line, as every reader counts them.
-void WalkLines(ContactFiles& files, Findings& found) {
-  TextFile& dat = files.dat;
-  dat.Bind(files.DataPath());
-  Check(dat.OpenRead());
-  for (; !AtEnd(dat) && !AtMarker(dat); ++found.linesBefore) SkipLine(dat);
-  bool more = !AtEnd(dat);
-  while (more) {
-    const std::size_t k = ++found.records;
-    std::string marker;
-    Check(dat.TakeLine(&marker, 3, nullptr));
-    const char digit = DigitOf(marker);
-    const KindInfo* kind = KindOfDigit(digit);
-    if (!kind) {
-      Detail(found.unknown, "record " + std::to_string(k) + ": " +
-                                (digit ? "kind \"" + OutputText(std::string(1, digit)) + "\"" : "no kind"));
-    } else {
-      ++found.byKind[static_cast<int>(kind->kind) - 1];
-      std::size_t lines = 0;
-      for (; lines < kind->fields.size() && !AtEnd(dat) && !AtMarker(dat); ++lines) SkipLine(dat);
-      if (lines < kind->fields.size())
-        Detail(found.cutShort, "record " + std::to_string(k) + " (" + KindName(digit) + "): " +
-                                   std::to_string(lines) + " of " +
-                                   std::to_string(kind->fields.size()) + " field lines");
-    }
-    Check(dat.SkipToMarkerLine(more));
+// The records, as every reader counts them.
+void CountInto(ContactFiles& files, Findings& found) {
+  const RecordCount count = CountRecords(files.DataPath());
+  found.records = count.records;
+  found.linesBefore = count.linesBefore;
+  found.byKind = count.byKind;
+  for (const RecordCount::Odd& odd : count.unknown)
+    Detail(found.unknown, "record " + std::to_string(odd.k) + ": " +
+                              (odd.digit ? "kind \"" + OutputText(std::string(1, odd.digit)) + "\""
+                                         : "no kind"));
+  for (const RecordCount::Odd& odd : count.cutShort) {
+    const std::size_t fields = KindOfDigit(odd.digit)->fields.size();
+    Detail(found.cutShort, "record " + std::to_string(odd.k) + " (" + KindName(odd.digit) + "): " +
+                               std::to_string(odd.fieldLines) + " of " + std::to_string(fields) +
+                               " field lines");
   }
-  Check(dat.Close());
-}
-
-// The ordinal of the record that holds byte `at` of the file: the last whose marker line
-// begins at or before it, counted as every reader counts them.
-std::size_t RecordAt(const std::string& path, std::int64_t at) {
-  RecordBlocks blocks(path);
-  std::string block;
-  std::size_t k = 0;
-  for (std::int64_t offset = 0; blocks.Next(block); offset += static_cast<std::int64_t>(block.size())) {
-    const bool holds = offset + static_cast<std::int64_t>(block.size()) > at;
-    // Two bytes from `at` on: a marker line that begins there.
-    const std::string_view part =
-        holds ? std::string_view(block).substr(0, static_cast<std::size_t>(at - offset + 2)) : block;
-    ForEachRecord(part, [&](char, const Record*) { ++k; });
-    if (holds) break;
-  }
-  return k;
 }
 
 // Where the first end-of-file mark is, and how many bytes follow it, which no reader sees; and
@@ -104,7 +74,7 @@ void FindMark(ContactFiles& files, Findings& found) {
     }
     if (found.markAt < 0)
       for (long i = 0; i < n; ++i) {
-        if (buf[i] == '\x1A') {
+        if (buf[i] == kEndOfFileMark) {
           found.markAt = offset + i;
           break;
         }
@@ -115,7 +85,7 @@ void FindMark(ContactFiles& files, Findings& found) {
   }
   Fs().Close(fd);
   if (found.markAt >= 0) found.bytesAfterMark = offset - found.markAt - 1;
-  if (found.firstNulAt >= 0) found.firstNulRecord = RecordAt(files.DataPath(), found.firstNulAt);
+  if (found.firstNulAt >= 0) found.firstNulRecord = RecordHolding(files.DataPath(), found.firstNulAt);
 }
 
 // What a note set aside says of the file: an append it could not prove whole and its own.
@@ -124,7 +94,7 @@ void FindCutAppend(ContactFiles& files, Findings& found) {
   Check(InspectSetAsideNote(files.DataPath(), &aside));
   if (!aside.forThisFile || aside.provenEnd >= aside.newEnd) return;
   found.unprovenAt = aside.provenEnd;
-  found.cutShortAppend = RecordAt(files.DataPath(), aside.provenEnd);
+  found.cutShortAppend = RecordHolding(files.DataPath(), aside.provenEnd);
 }
 
 void Report(Output& out, const std::string& title, const std::vector<std::string>& details) {
@@ -169,7 +139,7 @@ int RunCheck(Invocation& call) {
   ContactFiles& files = call.files;
   Findings found;
   const bool exists = ReadShared(files, [&] {
-    WithFiles(files, [&] { WalkLines(files, found); });
+    CountInto(files, found);
     FindMark(files, found);
     FindCutAppend(files, found);
     FileInfo note;

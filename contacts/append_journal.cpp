@@ -11,11 +11,11 @@
 
 #include "contacts/folder.h"
 #include "contacts/hash.h"
+#include "contacts/record_format.h"
 
 namespace tolvane {
 namespace {
 
-constexpr char kEndOfFileMark = '\x1A';
 constexpr std::int64_t kAppendSearch = 128;       // where an end-of-file mark is cut off
 constexpr std::int64_t kBeforeWindow = 64 * 1024;  // checked before the cut
 constexpr std::int64_t kBlock = 4096;  // the new bytes are hashed in blocks ending at its multiples
@@ -343,8 +343,7 @@ int JournaledAppend::Open(const std::string& path) {
   const std::size_t before = std::min<std::size_t>(cutAt, static_cast<std::size_t>(kBeforeWindow));
   beforeSum_ = Fnv1a64(std::string_view(tail).substr(cutAt - before, before));
   // The line before the cut is open unless it ends with CR, or with CR LF.
-  lastLineOpen_ = cutAt > 0 && tail[cutAt - 1] != '\r' &&
-                  !(tail[cutAt - 1] == '\n' && cutAt >= 2 && tail[cutAt - 2] == '\r');
+  lastLineOpen_ = cutAt > 0 && !LineStartsAt(tail, cutAt);
   return 0;
 }
 

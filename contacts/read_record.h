@@ -1,5 +1,6 @@
 #pragma once
-// Fetching one record by its ordinal. The file is read forward from its first line each time.
+// Fetching one record by its ordinal, line by line through info.dat's handle by the rule of
+// record_reader.h. The file is read forward from its first line each time.
 // LocateRecord leaves info.dat open; the caller closes it after ReadFixedFields and ReadNotes.
 
 #include <cstddef>

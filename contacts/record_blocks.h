@@ -1,9 +1,6 @@
 #pragma once
 // info.dat in large blocks, each cut just before a marker line, so that whole records can be
-// handed to other cores; and the records of a block, read by the rules of TextFile and
-// WalkRecords (record_walk.h): a line ends at CR (an LF right after it belongs to the line
-// end), nothing at or after the byte 0x1A is read, lines before the first marker line belong
-// to no record, and a marker line met among a record's fixed field lines ends it early.
+// handed to other cores; and the records of a block, as record_reader.h reads them.
 
 #include <cstddef>
 #include <functional>
@@ -23,7 +20,8 @@ class RecordBlocks {
   RecordBlocks(const RecordBlocks&) = delete;
   RecordBlocks& operator=(const RecordBlocks&) = delete;
 
-  // The next block into `block`; false when the file has no more. Throws FileError.
+  // The next block into `block`, up to the end-of-file mark; false when the file has no
+  // more. The first block starts with the bytes before the first record. Throws FileError.
   bool Next(std::string& block);
 
  private:

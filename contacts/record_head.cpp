@@ -1,36 +1,36 @@
 #include "contacts/record_head.h"
 
 #include "contacts/checked_io.h"
-#include "contacts/record_kind.h"
+#include "contacts/record_reader.h"
 
 namespace tolvane {
 namespace {
 
-std::size_t LabelLinesOf(char digit) {
-  const KindInfo* kind = KindOfDigit(digit);
-  return kind ? kind->labelFields : 0;
+std::size_t LabelLinesOf(const RecordRule& rule) {
+  return rule.kind() ? rule.kind()->labelFields : 0;
 }
 
 }  // namespace
 
 void ReadHead(TextFile& in, std::string_view marker, RecordHead& head, TextFile* copy) {
-  head.digit = DigitOf(marker);
+  RecordRule rule;
+  rule.Open(DigitOf(marker));
+  head.digit = rule.digit();
   for (std::string& label : head.labels) label.clear();
-  const std::size_t wanted = LabelLinesOf(head.digit);
-  for (std::size_t i = 0; i < wanted && !AtEnd(in); ++i) {
-    bool marks = false;
-    Check(in.AtMarkerLine(marks));
-    if (marks) break;
-    Check(in.TakeLine(&head.labels[i], kLabelPartLimit, copy));
-  }
+  while (rule.fieldLines() < LabelLinesOf(rule) && !AtEnd(in) && !AtMarker(in) &&
+         rule.Body() == RecordRule::Role::Field)
+    Check(in.TakeLine(&head.labels[rule.field()], kLabelPartLimit, copy));
 }
 
 RecordHead HeadOf(char digit, std::span<const std::string> fields) {
+  RecordRule rule;
+  rule.Open(digit);
   RecordHead head;
   head.digit = digit;
-  const std::size_t wanted = std::min(LabelLinesOf(digit), fields.size());
-  for (std::size_t i = 0; i < wanted && !IsMarkerLine(fields[i]); ++i)
-    head.labels[i] = fields[i].substr(0, kLabelPartLimit);
+  for (const std::string& value : fields) {
+    if (rule.fieldLines() >= LabelLinesOf(rule) || rule.Next(value) != RecordRule::Role::Field) break;
+    head.labels[rule.field()] = value.substr(0, kLabelPartLimit);
+  }
   return head;
 }
 

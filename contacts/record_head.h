@@ -1,16 +1,14 @@
 #pragma once
-// The head of a record: its kind digit and the lines that make its display label.
-//
-// Every line that passes the marker-line test opens a record, wherever it stands; lines before
-// the first marker line belong to no record. A record's label lines are the lines after its
-// marker line, up to the number its kind needs; a marker line met sooner ends the record early
-// and the missing label lines stay empty. Every reader counts records this way.
+// The head of a record: its kind digit and the lines that make its display label, its first
+// field lines, read by the rule of record_reader.h: a marker line met sooner ends the record
+// early, and the missing label lines stay empty.
 
 #include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "contacts/record_format.h"
 #include "contacts/text_file.h"
 
 namespace tolvane {
@@ -24,9 +22,6 @@ struct RecordHead {
   std::array<std::string, 3> labels;  // label lines in field order, each cut at kLabelPartLimit;
                                       // unused ones stay empty
 };
-
-// The kind digit of a marker line, 0 when it has none.
-inline char DigitOf(std::string_view marker) { return marker.size() > 2 ? marker[2] : 0; }
 
 // Reads the head of the record whose marker line `marker` (at least its first three bytes) was
 // just read from `in`, leaving a marker line that ends the record early unread. Each label

@@ -18,6 +18,8 @@ constexpr KindInfo kKinds[] = {
     {RecordKind::Site, '3', kSiteFields, 1},
 };
 
+static_assert(std::size(kPersonFields) == kMostFields);
+
 }  // namespace
 
 std::span<const KindInfo> Kinds() { return kKinds; }
@@ -37,6 +39,6 @@ std::size_t FieldIndex(RecordKind kind, std::string_view field) {
   return names.size();
 }
 
-std::string MarkerLine(RecordKind kind) { return std::string("!\xFF") + Kind(kind).digit; }
+std::string MarkerLine(RecordKind kind) { return {kMarkerBang, kMarkerByte, Kind(kind).digit}; }
 
 }  // namespace tolvane

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "contacts/record_format.h"  // the marker line
+
 namespace tolvane {
 
 enum class RecordKind { Person = 1, Company = 2, Site = 3 };
@@ -21,6 +23,9 @@ struct KindInfo {
 // The name of a record's notes, which follow its fields, where the fields' names are used: the
 // notes memo of the windows and the notes column of a CSV file.
 inline constexpr char kNotesName[] = "notes1";
+
+// The most fixed fields a kind has: a Person's.
+inline constexpr std::size_t kMostFields = 19;
 
 const KindInfo& Kind(RecordKind kind);
 // The kind a marker line's digit names, or nullptr for any other character.
@@ -40,10 +45,5 @@ struct Record {
 
 // The marker line that opens a record: "!", the byte 0xFF and the kind digit.
 std::string MarkerLine(RecordKind kind);
-
-// A line opens a record when its first character is "!" and its second the byte 0xFF.
-inline bool IsMarkerLine(std::string_view line) {
-  return line.size() >= 2 && line[0] == '!' && line[1] == '\xFF';
-}
 
 }  // namespace tolvane

@@ -1,13 +1,14 @@
 #include "contacts/record_lines.h"
 
 #include "contacts/file_error.h"
+#include "contacts/record_format.h"
 
 namespace tolvane {
 
 std::string EncodeRecord(const Record& record, std::string_view markerLine) {
   std::string text(markerLine);
-  for (const std::string& value : record.fields) text.append("\r\n").append(value);
-  return text.append("\r\n").append(record.notes);
+  for (const std::string& value : record.fields) text.append(kLineEnd).append(value);
+  return text.append(kLineEnd).append(record.notes);
 }
 
 std::string EncodeRecord(const Record& record) { return EncodeRecord(record, MarkerLine(record.kind)); }

@@ -1,7 +1,6 @@
 #pragma once
 // Every record of info.dat in file order, whole: for export, search and the duplicate test of
-// an import. Records are counted as every reader counts them (record_head.h): a marker line
-// met among a record's fixed field lines ends it early, and its missing fields stay empty.
+// an import, read in blocks (record_blocks.h) by the one reader of records (record_reader.h).
 
 #include <cstddef>
 #include <functional>

@@ -3,14 +3,13 @@
 #include <stdexcept>
 
 #include "contacts/byte_scan.h"
+#include "contacts/record_format.h"
 
 namespace tolvane {
 namespace {
 
-constexpr char kEndOfFileMark = '\x1A';
-
 std::optional<Unstorable> FieldProblem(std::string_view value) {
-  if (FindEither(value, '\r', '\n') != std::string_view::npos) return Unstorable::LineBreak;
+  if (FindEither(value, kCR, kLF) != std::string_view::npos) return Unstorable::LineBreak;
   if (value.find(kEndOfFileMark) != std::string_view::npos) return Unstorable::EndOfFileMark;
   if (IsMarkerLine(value)) return Unstorable::MarkerStart;
   return std::nullopt;
@@ -22,10 +21,10 @@ std::optional<Unstorable> NotesProblem(std::string_view notes) {
   std::size_t start = 0;
   for (;;) {
     if (IsMarkerLine(notes.substr(start))) return Unstorable::MarkerStart;
-    const std::size_t cr = notes.find('\r', start);
+    const std::size_t cr = notes.find(kCR, start);
     if (cr == std::string_view::npos) return std::nullopt;
     start = cr + 1;
-    if (start < notes.size() && notes[start] == '\n') ++start;
+    if (start < notes.size() && notes[start] == kLF) ++start;
   }
 }
 

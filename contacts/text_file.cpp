@@ -15,7 +15,6 @@
 namespace tolvane {
 namespace {
 
-constexpr char kCR = '\r', kLF = '\n', kEndOfFileMark = '\x1A';
 constexpr std::size_t kReadChunk = 256 * 1024;
 
 // The first CR of [p, p + n) that no LF follows there (a CR in the last byte counts), or n.
@@ -79,7 +78,7 @@ int TextFile::OpenAppend() {
   Reset();
   if (const int code = append_.Open(path_)) return code;
   mode_ = Mode::Appending;
-  if (append_.lastLineOpen()) out_ = "\r\n";
+  if (append_.lastLineOpen()) out_ = kLineEnd;
   return 0;
 }
 
@@ -109,12 +108,9 @@ int TextFile::Fill() {
   }
   remaining_ -= got;
   char* fresh = buf_.data() + end_;
-  if (const void* mark = std::memchr(fresh, kEndOfFileMark, static_cast<std::size_t>(got))) {
-    end_ += static_cast<std::size_t>(static_cast<const char*>(mark) - fresh);
-    stopped_ = true;
-  } else {
-    end_ += static_cast<std::size_t>(got);
-  }
+  const std::size_t data = DataEnd(std::string_view(fresh, static_cast<std::size_t>(got)));
+  end_ += data;
+  if (data < static_cast<std::size_t>(got)) stopped_ = true;
   return 0;
 }
 
@@ -191,21 +187,9 @@ int TextFile::SkipToMarkerLine(bool& found) {
   }
 }
 
-// A marker line starts after a CR, or after the LF of a CR LF. The byte 0xFF is rare in text,
-// so it is the one looked for.
+// The first marker line after begin_, which starts a line.
 std::size_t TextFile::NextMarkerLine() const {
-  const char* const buf = buf_.data();
-  const char* from = buf + begin_ + 2;
-  const char* const end = buf + end_;
-  while (from < end) {
-    const void* hit = std::memchr(from, '\xFF', static_cast<std::size_t>(end - from));
-    if (!hit) break;
-    const char* p = static_cast<const char*>(hit) - 1;  // where the "!" would be
-    if (*p == '!' && (p[-1] == kCR || (p[-1] == kLF && p - 2 >= buf + begin_ && p[-2] == kCR)))
-      return static_cast<std::size_t>(p - buf);
-    from = p + 2;
-  }
-  return end_;
+  return begin_ + tolvane::NextMarkerLine(std::string_view(buf_.data() + begin_, end_ - begin_), 1);
 }
 
 int TextFile::CopyToMarkerLine(TextFile& out, bool& found) {
@@ -298,7 +282,7 @@ int TextFile::TakeLine(std::string* keep, std::size_t limit, TextFile* copy) {
       ++begin_;
       skipLf_ = true;
     }
-    if (ends) return copy ? copy->Append("\r\n", 2) : 0;
+    if (ends) return copy ? copy->Append(kLineEnd.data(), kLineEnd.size()) : 0;
     if (const int code = Fill()) return code;
   }
 }
@@ -306,7 +290,7 @@ int TextFile::TakeLine(std::string* keep, std::size_t limit, TextFile* copy) {
 int TextFile::WriteLine(std::string_view text) {
   if (!Writes()) return kNotOpenForOutput;
   out_.append(text);
-  out_.append("\r\n");
+  out_.append(kLineEnd);
   return Flushes() ? Flush() : 0;
 }
 

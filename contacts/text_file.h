@@ -2,7 +2,7 @@
 // A sequential text file handle: open, read or write a line at a time, end test, close.
 // Every operation yields an error code (see file_error.h): 0, or negative for a failure.
 //
-// Line conventions: a line ends at CR, and an LF right after that CR belongs to the line end;
+// Line conventions (record_format.h holds their bytes): a line ends at CR, and an LF right after that CR belongs to the line end;
 // an LF alone is an ordinary character. The byte 0x1A marks the end of the file: nothing at or
 // after it is read. A line may be of any length, a last line without a line end is read like
 // any other, and reading at the end gives an empty line. Lines are written followed by CR LF.
@@ -22,6 +22,7 @@
 #include "contacts/append_journal.h"
 #include "contacts/atomic_replace.h"
 #include "contacts/file_system.h"
+#include "contacts/record_format.h"
 
 namespace tolvane {
 
@@ -98,9 +99,7 @@ class TextFile {
   int Ready2();
   // Where the first marker line after the one at begin_ starts in the buffer, or end_.
   std::size_t NextMarkerLine() const;
-  bool MarkerAtBegin() const {
-    return end_ - begin_ >= 2 && buf_[begin_] == '!' && buf_[begin_ + 1] == '\xFF';
-  }
+  bool MarkerAtBegin() const { return IsMarkerLine({buf_.data() + begin_, end_ - begin_}); }
   int SkipRestOfLine();
   bool Writes() const {
     return mode_ == Mode::Writing || mode_ == Mode::Appending || mode_ == Mode::Replacing;

@@ -20,6 +20,7 @@
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/record_head.h"
+#include "contacts/record_reader.h"
 #include "index/collation.h"
 
 namespace tolvane {
@@ -70,33 +71,6 @@ struct Descriptor {
 // Throws FileError for a call that gave -errno.
 void Require(long r) {
   if (r < 0) throw FileError(static_cast<int>(r));
-}
-
-// The first `c` in [from, end) of `text`, or `end`.
-std::size_t FindIn(std::string_view text, char c, std::size_t from, std::size_t end) {
-  const void* hit = std::memchr(text.data() + from, c, end - from);
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : end;
-}
-
-// Whether a marker line begins at `p`: a line that starts with "!" and 0xFF. A line starts
-// after CR, or after CR LF.
-bool MarkerAt(std::string_view text, std::size_t p) {
-  if (p + 1 >= text.size() || text[p] != '!' || text[p + 1] != '\xFF') return false;
-  return p == 0 || text[p - 1] == '\r' || (text[p - 1] == '\n' && p >= 2 && text[p - 2] == '\r');
-}
-
-// The first marker line at or after `from`, or the size of `text`. 0xFF is rare in text, so
-// the search goes from one to the next.
-std::size_t NextMarker(std::string_view text, std::size_t from) {
-  if (MarkerAt(text, from)) return from;
-  for (std::size_t p = from + 1; p < text.size();) {
-    const void* hit = std::memchr(text.data() + p, '\xFF', text.size() - p);
-    if (!hit) break;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (MarkerAt(text, at - 1)) return at - 1;
-    p = at + 1;
-  }
-  return text.size();
 }
 
 // The query folded, and which bytes can begin a match of it.
@@ -249,30 +223,22 @@ struct PartResult {
   bool searched = false;
 };
 
-// The hit of the record whose marker line begins at `start` and which ends at `end`, if the
-// query matches in its fields or notes.
-bool SearchRecord(std::string_view text, std::size_t start, std::size_t end, const Pattern& pattern,
-                  FindHit& hit) {
-  const char digit = start + 2 < end && text[start + 2] != '\r' ? text[start + 2] : 0;
-  const KindInfo* kind = KindOfDigit(digit);
-  if (!kind) return false;  // a record of no known kind has no fields
-  const std::size_t markerEnd = FindIn(text, '\r', start, end);
-  if (markerEnd == end) return false;
-  std::size_t fields = markerEnd + 1;
-  if (fields < end && text[fields] == '\n') ++fields;
-  const std::size_t at = pattern.Find(text, fields, end);
+// The hit of the record whose marker line begins at `start`, if the query matches in its fields
+// or notes.
+bool SearchRecord(std::string_view text, std::size_t start, const Pattern& pattern, FindHit& hit) {
+  const RecordSpan record = RecordSpanAt(text, start);
+  // A record of no known kind has no fields, and one without field lines nothing to search.
+  if (!record.kind || record.fieldLines == 0) return false;
+  const std::size_t body = record.fields[0].begin;
+  const std::size_t at = pattern.Find(text, body, record.end);
   if (at == std::string_view::npos) return false;
   // The line of the match, and how many lines come before it in the record.
-  std::size_t line = 0, lineStart = fields;
-  for (std::size_t p = FindIn(text, '\r', fields, at); p < at; p = FindIn(text, '\r', p, at)) {
-    if (++p < end && text[p] == '\n') ++p;
-    lineStart = p;
-    ++line;
-  }
-  const std::size_t lineEnd = FindIn(text, '\r', at, end);
-  hit.kind = kind->kind;
-  hit.field = std::min(line, kind->fields.size());
-  hit.value.assign(text.substr(lineStart, std::min(lineEnd - lineStart, kLabelPartLimit)));
+  std::size_t line = 0, next = 0;
+  ByteSpan matched = LineAt(text, body, next);
+  for (; next <= at && next < record.end; ++line) matched = LineAt(text, next, next);
+  hit.kind = record.kind->kind;
+  hit.field = line < record.fieldLines ? line : record.fieldCount();
+  hit.value.assign(text.substr(matched.begin, std::min(matched.end - matched.begin, kLabelPartLimit)));
   return true;
 }
 
@@ -280,21 +246,21 @@ bool SearchRecord(std::string_view text, std::size_t start, std::size_t end, con
 void SearchPart(std::string_view text, std::size_t begin, std::size_t end, const Pattern& pattern,
                 std::size_t cap, const std::atomic<bool>* stop, PartResult& part) {
   part.searched = true;
-  std::size_t record = NextMarker(text, begin), k = 1;  // the record at hand and its number
+  std::size_t record = NextMarkerLine(text, begin), k = 1;  // the record at hand and its number
   FindHit hit;
   // The part is searched whole; only where the query is met are its records told apart.
   for (std::size_t pos = record; pos < end && part.hits.size() <= cap;) {
     if (stop && stop->load(std::memory_order_relaxed)) return;
     const std::size_t at = pattern.Find(text, pos, end);
     if (at == std::string_view::npos) break;
-    std::size_t next = NextMarker(text, record + 1);
-    for (; next <= at; next = NextMarker(text, record + 1)) {
+    std::size_t next = NextMarkerLine(text, record + 1);
+    for (; next <= at; next = NextMarkerLine(text, record + 1)) {
       record = next;
       ++k;
     }
     // Its fields from the first, unless the match lay in its marker line or a record of no
     // known kind.
-    if (SearchRecord(text, record, next, pattern, hit)) {
+    if (SearchRecord(text, record, pattern, hit)) {
       hit.k = k;
       part.hits.push_back(std::move(hit));
     }
@@ -344,8 +310,8 @@ ContactText::ContactText(ContactFiles& files) {
       Require(n);
       // A file cut shorter since it was opened has been changed outside.
       if (static_cast<std::size_t>(n) != end - begin) throw IndexMismatch();
-      const void* mark = std::memchr(data_.get() + begin, '\x1A', end - begin);
-      if (mark) marks[i] = static_cast<std::size_t>(static_cast<const char*>(mark) - data_.get());
+      const std::size_t data = DataEnd({data_.get() + begin, end - begin});
+      if (data < end - begin) marks[i] = begin + data;
     }
   });
   // Nothing at or after the end-of-file mark is read.
@@ -354,7 +320,7 @@ ContactText::ContactText(ContactFiles& files) {
   const std::string_view text = bytes();
   parts_.push_back(0);
   for (std::size_t at = kPartBytes; at < size_; at += kPartBytes) {
-    const std::size_t start = NextMarker(text, std::max(at, parts_.back() + 1));
+    const std::size_t start = NextMarkerLine(text, std::max(at, parts_.back() + 1));
     if (start >= size_) break;
     parts_.push_back(start);
     at = std::max(at, start);
@@ -365,7 +331,7 @@ ContactText::ContactText(ContactFiles& files) {
   OnThreads(ThreadsFor(size_), [&] {
     for (std::size_t i; (i = nextPart.fetch_add(1)) < parts_.size();) {
       const std::size_t end = i + 1 < parts_.size() ? parts_[i + 1] : size_;
-      for (std::size_t p = NextMarker(text, parts_[i]); p < end; p = NextMarker(text, p + 1)) ++records_[i];
+      for (std::size_t p = NextMarkerLine(text, parts_[i]); p < end; p = NextMarkerLine(text, p + 1)) ++records_[i];
     }
   });
 }

@@ -96,11 +96,14 @@ ModelFetch ModelRead(const Lines& lines, const ModelRecord& record) {
   ModelFetch got;
   std::size_t at = record.marker + 1;
   for (std::size_t i = 0; i < ModelFieldCount(ModelDigit(lines, record)); ++i, ++at)
-    got.fields.push_back(at < lines.size() ? lines[at] : std::string());
-  if (at >= lines.size()) return got;
-  got.notes = lines[at++];  // the first notes line is taken whatever it holds
-  for (; at < lines.size() && !ModelMarker(lines[at]); ++at) got.notes += "\r\n" + lines[at];
+    got.fields.push_back(at < record.end ? lines[at] : std::string());
+  for (const std::size_t first = at; at < record.end; ++at) got.notes += (at == first ? "" : "\r\n") + lines[at];
   return got;
+}
+
+// The lines before the first marker line.
+std::size_t ModelLinesBefore(const Lines& lines, const std::vector<ModelRecord>& records) {
+  return records.empty() ? lines.size() : records[0].marker;
 }
 
 Lines Slice(const Lines& lines, std::size_t from, std::size_t to) {

@@ -47,14 +47,17 @@ std::size_t ModelFieldCount(std::string_view digit);
 // empty, and a record of no known kind has the empty label.
 std::string ModelLabel(const Lines& lines, const ModelRecord& record);
 
-// What reading record `record` field by field gives: the fixed field lines are the lines
-// right after the marker line, whatever they hold (empty past the end of the file); the
-// notes start at the next line and run up to the next marker line, joined with CR LF.
+// What reading record `record` gives: its fixed field lines are its first body lines, as many
+// as its kind has, and those it lacks (cut short by the next marker line or the end) are
+// empty; its notes are the body lines after them, joined with CR LF.
 struct ModelFetch {
   Lines fields;
   std::string notes;
 };
 ModelFetch ModelRead(const Lines& lines, const ModelRecord& record);
+
+// The lines before the first marker line.
+std::size_t ModelLinesBefore(const Lines& lines, const std::vector<ModelRecord>& records);
 
 // The lines of `lines` from `from` up to, not including, `to`.
 Lines Slice(const Lines& lines, std::size_t from, std::size_t to);

@@ -15,13 +15,12 @@
 #include "contacts/byte_scan.h"
 #include "contacts/file_system.h"
 #include "contacts/record_head.h"
-#include "contacts/record_kind.h"
+#include "contacts/record_reader.h"
 #include "index/make_label.h"
 
 namespace tolvane {
 namespace {
 
-constexpr char kCR = '\r', kLF = '\n', kEndOfFileMark = '\x1A', kMarkerByte = '\xFF';
 // Smaller files are read by one thread: starting more would cost more than they save.
 constexpr std::size_t kLeastRange = 1 << 20;
 // Whether a "!" starts a line is told by the two bytes before it, and the "!" itself may be
@@ -141,10 +140,8 @@ class RangeReader {
 
 // Whether the "!" at `bang` starts a line: the file's first, or one after a CR or a CR LF.
 bool RangeReader::StartsMarkerLine(std::int64_t bang) const {
-  if (window_.At(bang) != '!') return false;
-  if (bang == 0) return true;
-  const char before = window_.At(bang - 1);
-  return before == kCR || (before == kLF && bang >= 2 && window_.At(bang - 2) == kCR);
+  if (window_.At(bang) != kMarkerBang) return false;
+  return bang == 0 || StartsLineAfter(bang >= 2 ? window_.At(bang - 2) : 0, window_.At(bang - 1));
 }
 
 // Where the line at the start of `text` ends: its CR or an end-of-file mark, or npos. Name
@@ -178,21 +175,23 @@ void RangeReader::TakeLine(std::string* keep) {
   }
 }
 
-// Reads the head of the record whose marker "!" 0xFF was just passed, as ReadHead of
-// record_head.h does, and stores its label; false when a read failed first.
+// Reads the head of the record whose marker "!" 0xFF was just passed, by the rule of
+// record_reader.h as ReadHead of record_head.h does, and stores its label; false when a read
+// failed first.
 bool RangeReader::ReadHead(RangeLabels& out) {
-  char digit = 0;
-  if (window_.Ready(1) && window_.Ahead()[0] != kCR) digit = window_.Ahead()[0];
+  RecordRule rule;
+  rule.Open(window_.Ready(1) && window_.Ahead()[0] != kCR ? window_.Ahead()[0] : 0);
   TakeLine(nullptr);
-  const KindInfo* kind = KindOfDigit(digit);
+  const KindInfo* kind = rule.kind();
   const std::size_t wanted = kind ? kind->labelFields : 0;
   for (std::string& part : parts_) part.clear();
   // Each line but one that the data ends ended with a CR, and an LF after it belongs to it.
-  for (std::size_t i = 0; i < wanted; ++i) {
+  while (rule.fieldLines() < wanted) {
     if (window_.Ready(1) && window_.Ahead()[0] == kLF) window_.Skip(1);
     if (!window_.Ready(1)) break;
-    if (window_.Ready(2) == 2 && window_.Ahead().starts_with("!\xFF")) break;  // ends the record
-    TakeLine(&parts_[i]);
+    const std::size_t ready = window_.Ready(2);
+    if (IsMarkerLine(window_.Ahead().substr(0, ready)) || rule.Body() != RecordRule::Role::Field) break;
+    TakeLine(&parts_[rule.field()]);
   }
   if (window_.error()) return false;
   const Length n = kind ? static_cast<Length>(WriteLabel(kind->kind, parts_[0], parts_[1], parts_[2], label_)) : 0;

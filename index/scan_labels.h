@@ -2,8 +2,9 @@
 // The start-up load's reading of info.dat: the label of every record, found by several threads
 // at once. The file is cut into byte ranges; a record belongs to the range that holds the "!"
 // of its marker line, and the range's thread reads it to its end, past the range if need be.
-// The labels are exactly those that reading the file line by line gives (text_file.h,
-// record_head.h): the first end-of-file mark ends the file, whichever range finds it.
+// The labels are those of the one rule of records (record_reader.h), which each thread follows
+// line by line from a marker line: the first end-of-file mark ends the file, whichever range
+// finds it.
 
 #include <cstddef>
 #include <cstdint>
