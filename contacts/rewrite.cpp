@@ -1,5 +1,6 @@
 #include "contacts/rewrite.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -38,6 +39,16 @@ WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
     std::string marker;
     auto next = changes.begin();
     while (found) {
+      // The records before the next one to change or to check go on whole, many at a time.
+      std::size_t wanted = std::numeric_limits<std::size_t>::max();
+      if (next != changes.end()) wanted = next->first;
+      if (check.ordinal() > count) wanted = std::min(wanted, check.ordinal());
+      if (wanted > count + 1) {
+        std::size_t copied = 0;
+        Check(old.CopyRecords(dat, wanted - count - 1, copied, found));
+        count += copied;
+        if (!found) break;
+      }
       ++count;
       const bool changed = next != changes.end() && next->first == count;
       const Record* body = changed && next->second ? &*next->second : nullptr;

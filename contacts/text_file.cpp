@@ -222,6 +222,48 @@ int TextFile::CopyToMarkerLine(TextFile& out, bool& found) {
   }
 }
 
+int TextFile::CopyRecords(TextFile& out, std::size_t records, std::size_t& copied, bool& found) {
+  if (mode_ != Mode::Reading) return kNotOpenForInput;
+  if (!out.Writes()) return kNotOpenForOutput;
+  copied = 0;
+  for (;;) {
+    // begin_ is the start of a line.
+    if (const int code = Ready2()) return code;
+    found = begin_ < end_;
+    if (!found || (copied == records && MarkerAtBegin())) return 0;
+    // The marker lines the run may pass, up to the one that starts the record after them.
+    const std::string_view block(buf_.data() + begin_, end_ - begin_);
+    std::size_t passed = 0;
+    std::size_t stop = tolvane::NextMarkerLine(block, 0);
+    while (stop < block.size() && passed < records - copied) {
+      ++passed;
+      stop = tolvane::NextMarkerLine(block, stop + 1);
+    }
+    // A CR without its LF, or a line that may go on past the buffer, ends the run before its
+    // line; the marker lines passed are then counted again up to there.
+    const std::size_t lone = FirstLoneCr(block.data(), stop);
+    std::size_t run = stop;
+    if (lone < stop || stop == block.size()) {
+      const void* cr = memrchr(block.data(), kCR, lone);
+      run = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - block.data()) + 2 : 0;
+      passed = 0;
+      for (std::size_t m = tolvane::NextMarkerLine(block, 0); m < run;
+           m = tolvane::NextMarkerLine(block, m + 1))
+        ++passed;
+    }
+    if (run > 0) {
+      if (const int code = out.Append(block.data(), run)) return code;
+      begin_ += run;
+      copied += passed;
+      continue;
+    }
+    // One line the run could not take: a CR alone, a line end at the end of the buffer, a line
+    // longer than the buffer, or the last line without a line end.
+    if (MarkerAtBegin()) ++copied;
+    if (const int code = TakeLine(nullptr, 0, &out)) return code;
+  }
+}
+
 int TextFile::NextLine(std::string_view& line) {
   if (mode_ != Mode::Reading) return kNotOpenForInput;
   if (const int code = SkipPendingLf()) return code;
@@ -295,6 +337,12 @@ int TextFile::WriteLine(std::string_view text) {
 }
 
 int TextFile::Append(const char* data, std::size_t n) {
+  // A long run of copied records goes from the reading buffer straight to the file, without a
+  // second copy through this one.
+  if (n >= kDirectWrite && mode_ == Mode::Replacing) {
+    if (const int err = Flush()) return err;
+    return WriteFully(replace_.fd(), data, n);
+  }
   out_.append(data, n);
   return Flushes() ? Flush() : 0;
 }

@@ -63,6 +63,11 @@ class TextFile {
   int SkipToMarkerLine(bool& found);
   // The same, writing every line it passes to `out` as WriteLine would.
   int CopyToMarkerLine(TextFile& out, bool& found);
+  // Writes up to `records` whole records to `out` as WriteLine would, from the marker line
+  // that is the next line read: up to the marker line of the record after them, which is then
+  // the next line read (`found`), or to the end of the file. `copied` says how many records
+  // it wrote. Runs of lines that end with CR LF go on as they are, many records at a time.
+  int CopyRecords(TextFile& out, std::size_t records, std::size_t& copied, bool& found);
   // Whether the next line passes the marker-line test (false at the end).
   int AtMarkerLine(bool& marker);
   // Reads one line in pieces: its first `limit` bytes are appended to `keep` when one is
@@ -108,6 +113,7 @@ class TextFile {
   // cost fewer calls and let the file system lay a rewritten file out in long runs.
   bool Flushes() const { return mode_ != Mode::Appending && out_.size() >= kWriteChunk; }
   static constexpr std::size_t kWriteChunk = 1024 * 1024;
+  static constexpr std::size_t kDirectWrite = 64 * 1024;
   int Append(const char* data, std::size_t n);
   int SkipPendingLf();
   int Flush();
