@@ -1,17 +1,17 @@
 #pragma once
 // Work on batches spread over the machine's cores, with the results taken in the order the
 // batches came: for export and import, whose records are independent of one another but must
-// come out in file order. At most two batches a core are in flight, so memory stays bounded
-// however long the input is. What a batch's work throws comes out of Push or Finish.
+// come out in file order. Batches are gathered two a core, worked on together (OnCores), and
+// their results taken in order, so memory stays bounded however long the input is. What a
+// batch's work throws comes out of Push or Finish; no result of its round is taken then.
 
-#include <algorithm>
-#include <deque>
+#include <cstddef>
 #include <functional>
-#include <future>
-#include <thread>
+#include <optional>
 #include <utility>
+#include <vector>
 
-#include "contacts/cores.h"
+#include "contacts/on_cores.h"
 
 namespace tolvane {
 
@@ -19,40 +19,30 @@ template <typename Batch, typename Result>
 class OrderedPipeline {
  public:
   OrderedPipeline(std::function<Result(Batch&)> work, std::function<void(Result&)> take)
-      : work_(std::move(work)), take_(std::move(take)),
-        threads_(UsableCores()) {}
-  ~OrderedPipeline() {
-    for (auto& f : running_) f.wait();  // after an error: let the rest end before unwinding
+      : work_(std::move(work)), take_(std::move(take)), threads_(UsableCores()) {
+    batches_.reserve(2 * threads_);
   }
   OrderedPipeline(const OrderedPipeline&) = delete;
   OrderedPipeline& operator=(const OrderedPipeline&) = delete;
 
   void Push(Batch batch) {
-    if (threads_ == 1) {
-      Result result = work_(batch);
-      take_(result);
-      return;
-    }
-    running_.push_back(std::async(std::launch::async,
-                                  [this, b = std::move(batch)]() mutable { return work_(b); }));
-    while (running_.size() > 2 * threads_) TakeFirst();
+    batches_.push_back(std::move(batch));
+    if (batches_.size() >= 2 * threads_) Finish();
   }
+  // Works on the batches pushed so far and takes their results.
   void Finish() {
-    while (!running_.empty()) TakeFirst();
+    std::vector<Batch> round = std::exchange(batches_, {});
+    batches_.reserve(2 * threads_);
+    std::vector<std::optional<Result>> results(round.size());
+    OnCores(round.size(), [&](std::size_t i) { results[i].emplace(work_(round[i])); }, threads_);
+    for (std::optional<Result>& result : results) take_(*result);
   }
 
  private:
-  void TakeFirst() {
-    std::future<Result> first = std::move(running_.front());
-    running_.pop_front();
-    Result result = first.get();
-    take_(result);
-  }
-
   std::function<Result(Batch&)> work_;
   std::function<void(Result&)> take_;
   unsigned threads_;
-  std::deque<std::future<Result>> running_;
+  std::vector<Batch> batches_;
 };
 
 }  // namespace tolvane
