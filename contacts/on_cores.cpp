@@ -25,20 +25,21 @@ void SetThreadStarter(ThreadStarter start) { starter.store(start); }
 void OnCores(std::size_t pieces, const std::function<void(std::size_t)>& work, unsigned threads) {
   if (pieces == 0) return;
   const std::size_t wanted = std::min<std::size_t>(pieces, threads ? threads : UsableCores());
-  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> next{1};  // piece 0 is this thread's
   std::atomic<bool> failed{false};
   std::exception_ptr error;
   std::mutex errorMutex;
-  const auto share = [&] {
-    for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < pieces;) {
-      try {
-        work(i);
-      } catch (...) {
-        const std::lock_guard lock(errorMutex);
-        if (!error) error = std::current_exception();
-        failed = true;
-      }
+  const auto run = [&](std::size_t i) {
+    try {
+      work(i);
+    } catch (...) {
+      const std::lock_guard lock(errorMutex);
+      if (!error) error = std::current_exception();
+      failed = true;
     }
+  };
+  const auto share = [&] {
+    for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < pieces;) run(i);
   };
   std::vector<std::thread> others;
   others.reserve(wanted - 1);
@@ -56,6 +57,7 @@ void OnCores(std::size_t pieces, const std::function<void(std::size_t)>& work, u
       break;
     }
   }
+  if (!failed) run(0);
   share();
   for (std::thread& t : others) t.join();
   if (error) std::rethrow_exception(error);

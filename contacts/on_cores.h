@@ -15,8 +15,9 @@
 namespace tolvane {
 
 // Runs work(0) to work(pieces - 1) on up to `threads` threads (0: one a usable core), none on
-// more threads than pieces. The pieces are taken in the order of their numbers, each by the
-// first thread free for it.
+// more threads than pieces. work(0) runs on the calling thread, once the others have been
+// started; the other pieces are taken in the order of their numbers, each by the first thread
+// free for it, the calling one among them once work(0) has returned.
 void OnCores(std::size_t pieces, const std::function<void(std::size_t)>& work,
              unsigned threads = 0);
 

@@ -52,6 +52,9 @@ TEST_P(OnCoresCase, EveryPieceRunsOnceWithItsResult) {
   const std::set<std::thread::id> threads(ranOn.begin(), ranOn.end());
   const int started = c.failFrom ? c.failFrom - 1 : c.startsExpected;
   EXPECT_LE(threads.size(), static_cast<std::size_t>(started) + 1);
+  if (c.pieces > 0) {
+    EXPECT_EQ(ranOn[0], std::this_thread::get_id()) << "piece 0 is the calling thread's";
+  }
   if (started == 0 && c.pieces > 0) {
     EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
   }
@@ -92,8 +95,9 @@ TEST_P(OnCoresThrow, WhatAPieceThrowsReachesTheCaller) {
   }
   EXPECT_EQ(runs[kThrowing].load(), 1);
   for (std::size_t i = 0; i < kPieces; ++i) ASSERT_LE(runs[i].load(), 1) << "piece " << i;
-  // The pieces are taken in order: every one before the throwing one had been taken by then.
-  for (std::size_t i = 0; i < kThrowing; ++i) ASSERT_EQ(runs[i].load(), 1) << "piece " << i;
+  // The pieces are taken in order: every one before the throwing one had been taken by then
+  // (piece 0, the calling thread's, is not started after another has thrown).
+  for (std::size_t i = 1; i < kThrowing; ++i) ASSERT_EQ(runs[i].load(), 1) << "piece " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(OnCores, OnCoresThrow, ::testing::Values(
