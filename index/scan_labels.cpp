@@ -19,8 +19,10 @@ namespace tolvane {
 namespace {
 
 constexpr char kCR = '\r', kLF = '\n', kEndOfFileMark = '\x1A', kMarkerByte = '\xFF';
-// Smaller files are read by one thread: starting more would cost more than they save.
-constexpr std::size_t kLeastRange = 1 << 20;
+// Each thread reads at least this much, and smaller files are read by one: a thread costs its
+// start and the first touch of its buffers, more than it saves on less (at 100,000 records,
+// 19 MB, seven threads load faster than fifteen).
+constexpr std::size_t kLeastRange = 3 << 20;
 // Whether a "!" starts a line is told by the two bytes before it, and the "!" itself may be
 // the byte just behind the read position.
 constexpr std::size_t kBehind = 3;

@@ -166,7 +166,7 @@ class LargeArray {
 // be worth a thread each. The cores are those this process may run on (taskset), not all.
 unsigned ThreadsFor(std::size_t count, unsigned threads) {
   if (threads) return threads;
-  constexpr std::size_t kPerThread = 8 * 1024;
+  constexpr std::size_t kPerThread = 16 * 1024;  // six threads for 100,000 labels
   return static_cast<unsigned>(
       std::clamp<std::size_t>(UsableCores(), 1, std::max<std::size_t>(1, count / kPerThread)));
 }
