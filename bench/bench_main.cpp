@@ -87,7 +87,7 @@ class SyncSwitch final : public ForwardingFileSystem {
 
 SyncSwitch syncSwitch;
 
-// Notes the first paint of a widget (every paint after it too).
+// Notes that a widget has been painted.
 class PaintSpy final : public QObject {
  public:
   bool painted = false;
