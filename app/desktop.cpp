@@ -1,5 +1,7 @@
 #include "app/desktop.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -24,6 +26,30 @@ void QuietStart(QtMsgType type, const QMessageLogContext&, const QString&) {
   std::_Exit(1);
 }
 
+// With TOLVANE_EXIT_AFTER_FIRST_PAINT set, the program prints "painted" and exits once the
+// main window's list has been painted for the first time: the benchmark's startup figure
+// times a real start with it. Nothing else sets it, and without it nothing changes.
+class ExitAfterFirstPaint final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      QTimer::singleShot(0, [] {  // once this paint has been done
+        std::fputs("painted\n", stdout);
+        std::fflush(stdout);
+        std::_Exit(0);
+      });
+    }
+    return false;
+  }
+
+ private:
+  bool seen_ = false;
+};
+
 }  // namespace
 
 int RunDesktop(int argc, char** argv, const std::string& directory) {
@@ -35,6 +61,8 @@ int RunDesktop(int argc, char** argv, const std::string& directory) {
   ContactFiles files(directory);  // info.dat and info.bak
   TForm1 form(files);
   if (const int signo = TerminationSignal()) return 128 + signo;
+  if (std::getenv("TOLVANE_EXIT_AFTER_FIRST_PAINT"))
+    form.indexList()->viewport()->installEventFilter(new ExitAfterFirstPaint(&form));
   CentreOnScreen(&form);
   form.show();
   return app.exec();

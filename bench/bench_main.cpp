@@ -11,10 +11,13 @@
 // printed as tables and as "ratio NAME RECORDS VALUE" lines ("bytes rss RECORDS VALUE"), and
 // each is written to RESULTS/NAME.dat with its plot RESULTS/NAME.png.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QListView>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,6 +69,16 @@ class SyncSwitch final : public ForwardingFileSystem {
  public:
   bool skip = false;
   double syncSeconds = 0;
+  // When a file is renamed onto `watched`, the moment that rename returned.
+  std::string watched;
+  std::optional<std::chrono::steady_clock::time_point> replacedAt;
+
+  int Rename(const std::string& from, const std::string& to) override {
+    const int r = ForwardingFileSystem::Rename(from, to);
+    if (r == 0 && !watched.empty() && fs::weakly_canonical(to) == fs::weakly_canonical(watched))
+      replacedAt = std::chrono::steady_clock::now();
+    return r;
+  }
 
   int Sync(int fd) override {
     if (skip) return 0;
@@ -77,7 +90,7 @@ class SyncSwitch final : public ForwardingFileSystem {
 
 SyncSwitch syncSwitch;
 
-// Notes the first paint of a widget.
+// Notes that a widget has been painted.
 class PaintSpy final : public QObject {
  public:
   bool painted = false;
@@ -89,22 +102,78 @@ class PaintSpy final : public QObject {
   }
 };
 
-// The main window created on `files` as the program creates it, shown, and its list painted
-// once: the seconds until that paint has been processed. The window is closed afterwards.
-double StartupSeconds(ContactFiles& files) {
+// Processes events until `done`, for at most a minute.
+void WaitUntil(const std::function<bool()>& done, const char* what) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 60000) throw std::runtime_error(what);
+    QApplication::processEvents();
+  }
+}
+
+// Shows the main window as the program does and waits until its list has been painted.
+void ShowAndPaint(TForm1& form) {
   PaintSpy spy;
-  const auto start = std::chrono::steady_clock::now();
-  TForm1 form(files);
   form.indexList()->viewport()->installEventFilter(&spy);
   CentreOnScreen(&form);
   form.show();
-  QElapsedTimer waited;
-  waited.start();
-  while (!spy.painted) {
-    if (waited.elapsed() > 60000) throw std::runtime_error("the main window was never painted");
-    QApplication::processEvents();
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  WaitUntil([&] { return spy.painted; }, "the main window was never painted");
+  form.indexList()->viewport()->removeEventFilter(&spy);
+}
+
+// The desktop program beside this one (build-bench/app/tolvane).
+std::string Tolvane() {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "tolvane").string();
+}
+
+// A new process of the desktop program on the folder `dir`, on this process's platform
+// (offscreen unless asked otherwise): the seconds from its start until the main window's list
+// has first been painted.
+double StartupSeconds(const std::string& dir) {
+  return SecondsToFirstLine({Tolvane(), "-C", dir}, {"TOLVANE_EXIT_AFTER_FIRST_PAINT=1"});
+}
+
+// The desktop's Delete of record 1 in the real main window on `files`: the seconds from the
+// click on Yes in its confirmation until the new info.dat has been renamed into place. The
+// confirmation is answered once it has been painted, as a user answers what they see.
+double DesktopDeleteSeconds(ContactFiles& files) {
+  TForm1 form(files);
+  ShowAndPaint(form);
+  const std::size_t pos = form.index().list().PositionOf(1);
+  QAbstractItemModel* model = form.indexList()->model();
+  form.indexList()->selectionModel()->setCurrentIndex(model->index(static_cast<int>(pos), 0),
+                                                      QItemSelectionModel::ClearAndSelect);
+  std::optional<std::chrono::steady_clock::time_point> clickedAt;
+  PaintSpy confirmPainted;
+  QPointer<QWidget> confirm;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (clickedAt || !modal || !modal->isVisible()) return;
+    if (modal != confirm) {
+      confirm = modal;
+      modal->installEventFilter(&confirmPainted);
+      return;
+    }
+    if (!confirmPainted.painted) return;
+    auto* yes = modal->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"));
+    if (!yes) {  // then nothing is replaced, which is reported below
+      modal->close();
+      return;
+    }
+    clickedAt = std::chrono::steady_clock::now();
+    yes->click();
+  });
+  poll.start();
+  syncSwitch.watched = files.DataPath();
+  syncSwitch.replacedAt.reset();
+  form.findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();  // the whole command
+  poll.stop();
+  syncSwitch.watched.clear();
+  if (!clickedAt || !syncSwitch.replacedAt) throw std::runtime_error("the desktop's Delete did not replace info.dat");
+  return std::chrono::duration<double>(*syncSwitch.replacedAt - *clickedAt).count();
 }
 
 // The engine-only program beside this one that loads a folder's contact file and exits.
@@ -138,8 +207,8 @@ class Bench {
         "LoadIndex", "wc -l");
     Add("load-process", "a fresh process of the engine alone that runs LoadIndex and exits",
         "a wc -l process on the same file", "load in a new process", "wc -l");
-    Add("startup", "main window created, shown offscreen and painted once",
-        "the same with an empty info.dat", "the records loaded", "an empty info.dat");
+    Add("startup", "a new process of tolvane until its main window is first painted (offscreen)",
+        "the same in an empty folder", "the records loaded", "an empty folder");
     Add("view-last", "FetchRecord of the last record", "wc -l on the same file",
         "FetchRecord of the last record", "wc -l");
     Add("find", "Find of a text that no record holds: info.dat read and searched", "wc -l on the same file",
@@ -155,6 +224,8 @@ class Bench {
         "cp FILE X && sync X", "the Delete, flushed", "cp + sync");
     Add("edit-first-durable", "CopyToBackup and ReplaceRecord of record 1, every flush included",
         "cp FILE X && sync X", "the Edit, flushed", "cp + sync");
+    Add("delete-desktop", "the main window's Delete of record 1, from the click on Yes until info.dat is replaced",
+        "cp FILE X && sync X", "the desktop's Delete", "cp + sync");
     Add("add", "AppendRecord of one Person, flush to disk included", "the same on an empty file",
         "AppendRecord to the file", "AppendRecord to an empty file");
     Add("export", "ExportContacts of every record to vCard 3.0, written to a file",
@@ -170,7 +241,7 @@ class Bench {
     fs::create_directories(empty_);
     std::fclose(std::fopen((empty_ + "/info.dat").c_str(), "wb"));
     emptyFiles_ = std::make_unique<ContactFiles>(empty_);
-    { ContactFiles warm(empty_); StartupSeconds(warm); }  // fonts, pictures and styles load once
+    { ContactFiles warm(empty_); TForm1 form(warm); ShowAndPaint(form); }  // fonts, pictures and styles load once
     for (const std::size_t n : o_.sizes) RunSize(n);
     fs::remove_all(empty_);
   }
@@ -260,9 +331,13 @@ class Bench {
     MeasureAdd(size);
     MeasureExchange();
     SyncAll();
-    Compare(
-        "startup", [&] { return StartupSeconds(*files_); },
-        [&] { return StartupSeconds(*emptyFiles_); });
+    const std::string emptyFolder = o_.work + "/empty-folder";
+    Compare("startup", [&] { return StartupSeconds(dir_); }, [&] {
+      fs::remove_all(emptyFolder);
+      fs::create_directories(emptyFolder);
+      return StartupSeconds(emptyFolder);
+    });
+    fs::remove_all(emptyFolder);
     MeasureMemory(size);
 
     index_.reset();
@@ -342,6 +417,13 @@ class Bench {
             copyAndSync);
     Compare("edit-first-durable",
             [&] { return rewrite([&](Rewrite& r) { r.ReplaceRecord(1, *edited); }); }, copyAndSync);
+    Compare("delete-desktop", [&] {
+      ContactFiles files(dir_);
+      SyncAll();
+      const double seconds = DesktopDeleteSeconds(files);
+      Restore();
+      return seconds;
+    }, copyAndSync);
     fs::remove(copy_);
   }
 
@@ -463,7 +545,9 @@ std::string LoadAverage() {
 
 int Main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless another platform is asked for (xcb, to measure the windows on a real X
+  // server).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SetUpApplication(app);
   SetFileSystem(&syncSwitch);

@@ -60,36 +60,82 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-double RunProcess(const std::vector<std::string>& argv, std::string* output) {
+namespace {
+
+// A started program: its process and, when asked for, the read end of its standard output.
+struct Child {
+  pid_t pid = 0;
+  int out = -1;
+};
+
+Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool pipeOut) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   int pipeFds[2] = {-1, -1};
-  if (output && ::pipe2(pipeFds, O_CLOEXEC) != 0) throw SystemError("pipe", errno);
+  if (pipeOut && ::pipe2(pipeFds, O_CLOEXEC) != 0) throw SystemError("pipe", errno);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (output) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  if (pipeOut) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  Child child;
+  const int err = posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (output) {
-    ::close(pipeFds[1]);
+  if (pipeOut) ::close(pipeFds[1]);
+  if (err) {
+    if (pipeOut) ::close(pipeFds[0]);
+    throw SystemError("cannot start " + argv[0], err);
+  }
+  child.out = pipeFds[0];
+  return child;
+}
+
+// Reads the child's output to its end into `output` (when given), closes it and waits for
+// the child, which must exit with 0.
+void Finish(Child& child, const std::string& name, std::string* output) {
+  if (child.out >= 0) {
     char buf[4096];
     long got;
-    while (!err && ((got = ::read(pipeFds[0], buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR)))
-      if (got > 0) output->append(buf, static_cast<std::size_t>(got));
-    ::close(pipeFds[0]);
+    while ((got = ::read(child.out, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
+      if (got > 0 && output) output->append(buf, static_cast<std::size_t>(got));
+    ::close(child.out);
   }
-  if (err) throw SystemError("cannot start " + argv[0], err);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0)
+  while (::waitpid(child.pid, &status, 0) < 0)
     if (errno != EINTR) throw SystemError("waitpid", errno);
-  const auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(argv[0] + " failed (status " + std::to_string(status) + ")");
+    throw std::runtime_error(name + " failed (status " + std::to_string(status) + ")");
+}
+
+}  // namespace
+
+double RunProcess(const std::vector<std::string>& argv, std::string* output) {
+  const auto start = std::chrono::steady_clock::now();
+  Child child = Spawn(argv, {}, output != nullptr);
+  Finish(child, argv[0], output);
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(end - start).count();
+}
+
+double SecondsToFirstLine(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  const auto start = std::chrono::steady_clock::now();
+  Child child = Spawn(argv, env, true);
+  std::string seen;
+  char c;
+  for (long got; seen.find('\n') == std::string::npos;) {
+    got = ::read(child.out, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    seen += c;
+  }
+  const auto end = std::chrono::steady_clock::now();
+  Finish(child, argv[0], nullptr);
+  if (seen.find('\n') == std::string::npos)
+    throw std::runtime_error(argv[0] + " ended without printing a line");
   return std::chrono::duration<double>(end - start).count();
 }
 

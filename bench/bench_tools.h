@@ -25,6 +25,10 @@ double Median(std::vector<double> values);
 // posix_spawn starts the child without copying this process's page tables, so the time does
 // not grow with what the benchmark itself holds in memory.
 double RunProcess(const std::vector<std::string>& argv, std::string* output = nullptr);
+// Runs a program as RunProcess does, with `env` ("NAME=value") added to this process's
+// environment, and returns the seconds from before its start until it printed its first line.
+// Throws as RunProcess does, and when the program ends without a line.
+double SecondsToFirstLine(const std::vector<std::string>& argv, const std::vector<std::string>& env);
 
 // Reads the whole file, so that what follows reads it from the page cache.
 void ReadWhole(const std::string& path);

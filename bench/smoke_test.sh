@@ -13,8 +13,9 @@ QT_QPA_PLATFORM=offscreen "$bench" --sizes 1000 --reps 1 --large-reps 1 --seed 1
 cat "$folder/output.txt"
 
 missing=""
-for line in "ratio load" "ratio startup" "ratio view-last" "ratio delete-first" \
-            "ratio edit-first" "ratio flush" "ratio add" "bytes rss"; do
+for line in "ratio load" "ratio load-process" "ratio startup" "ratio view-last" "ratio find" \
+            "ratio delete-first" "ratio edit-first" "ratio flush" "ratio delete-desktop" \
+            "ratio add" "ratio export" "ratio import" "bytes rss"; do
   grep -Eq "^$line 1000 [0-9]+(\.[0-9]+)?\$" "$folder/output.txt" || missing="$missing, $line"
 done
 if [ -n "$missing" ]; then

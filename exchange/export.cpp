@@ -58,8 +58,9 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
         if (options.progress && written / 1000 != before / 1000) options.progress(written);
       });
   RecordBlocks blocks(files.DataPath(), std::size_t{256} << 10);
-  for (std::string block; blocks.Next(block);) pipeline.Push(std::move(block));
-  pipeline.Finish();
+  pipeline.Run([&] {
+    for (std::string block; blocks.Next(block);) pipeline.Push(std::move(block));
+  });
   return written;
 }
 

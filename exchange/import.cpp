@@ -267,31 +267,32 @@ void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const 
         return ReadCards(path, MemorySource(part.text), part.firstLine, options, in, IsUnicode(form));
       },
       take);
-  constexpr std::size_t kPart = 1 << 20;
-  ByteSource source = Utf8Source(in.Source(), form);
-  std::string pending;
-  std::size_t line = 1;
-  for (bool end = false; !end;) {
-    const std::size_t old = pending.size();
-    pending.resize(old + kPart);
-    const long n = source(pending.data() + old, kPart);
-    in.Check(n < 0 ? static_cast<int>(n) : 0);
-    pending.resize(old + static_cast<std::size_t>(n));
-    end = n == 0;
-    // A card longer than the parts so far waits for more, up to the reader's own bound.
-    std::size_t cut = end ? pending.size() : LastCardStart(pending);
-    const bool overlong = cut == 0 && pending.size() > kMaxVCard + kMaxVCardProperty;
-    if (overlong) cut = pending.size();
-    if (cut == 0) continue;
-    Part part{pending.substr(0, cut), line};
-    line += LinesIn(part.text);
-    pending.erase(0, cut);
-    // A part longer than any card may be is read once every part before it is done, so that
-    // no more than one of them is held at a time, however many cores there are.
-    if (overlong) pipeline.Finish();
-    pipeline.Push(std::move(part));
-  }
-  pipeline.Finish();
+  pipeline.Run([&] {
+    constexpr std::size_t kPart = 1 << 20;
+    ByteSource source = Utf8Source(in.Source(), form);
+    std::string pending;
+    std::size_t line = 1;
+    for (bool end = false; !end;) {
+      const std::size_t old = pending.size();
+      pending.resize(old + kPart);
+      const long n = source(pending.data() + old, kPart);
+      in.Check(n < 0 ? static_cast<int>(n) : 0);
+      pending.resize(old + static_cast<std::size_t>(n));
+      end = n == 0;
+      // A card longer than the parts so far waits for more, up to the reader's own bound.
+      std::size_t cut = end ? pending.size() : LastCardStart(pending);
+      const bool overlong = cut == 0 && pending.size() > kMaxVCard + kMaxVCardProperty;
+      if (overlong) cut = pending.size();
+      if (cut == 0) continue;
+      Part part{pending.substr(0, cut), line};
+      line += LinesIn(part.text);
+      pending.erase(0, cut);
+      // A part longer than any card may be is read once every part before it is done, so that
+      // no more than one of them is held at a time, however many cores there are.
+      if (overlong) pipeline.Finish();
+      pipeline.Push(std::move(part));
+    }
+  });
 }
 
 void ReadFile(const std::string& path, const ImportOptions& options, ImportReport& report,

@@ -7,16 +7,13 @@
 #include <array>
 #include <bitset>
 #include <cstring>
-#include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "contacts/cores.h"
+#include "contacts/on_cores.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/record_head.h"
@@ -38,26 +35,6 @@ unsigned ThreadsFor(std::size_t bytes) {
   constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
   const unsigned cores = UsableCores();
   return static_cast<unsigned>(std::clamp<std::size_t>(bytes / kBytesPerThread, 1, cores));
-}
-
-// Runs `work` on `threads` threads, the calling one among them, and rethrows the first
-// exception any of them raised.
-void OnThreads(unsigned threads, const std::function<void()>& work) {
-  std::exception_ptr error;
-  std::mutex errorMutex;
-  const auto guarded = [&] {
-    try {
-      work();
-    } catch (...) {
-      const std::lock_guard lock(errorMutex);
-      if (!error) error = std::current_exception();
-    }
-  };
-  std::vector<std::thread> others;
-  for (unsigned i = 1; i < threads; ++i) others.emplace_back(guarded);
-  guarded();
-  for (std::thread& t : others) t.join();
-  if (error) std::rethrow_exception(error);
 }
 
 // Closes a descriptor however the read ends.
@@ -295,25 +272,22 @@ ContactText::ContactText(ContactFiles& files) {
 
   const unsigned pieces = size_ >= kParallelReadBytes ? ThreadsFor(size_) : 1;
   std::vector<std::size_t> marks(pieces, size_);  // each piece's first end-of-file mark
-  std::atomic<unsigned> next{0};
-  OnThreads(pieces, [&] {
-    for (unsigned i; (i = next.fetch_add(1)) < pieces;) {
-      const std::size_t begin = size_ * i / pieces, end = size_ * (i + 1) / pieces;
-      FileInfo same;
-      const Descriptor own{i == 0 ? -1 : OpenPlainFile(path, O_RDONLY, 0, &same)};
-      if (i > 0) {
-        Require(own.fd);
-        if (same.device != info.device || same.inode != info.inode) throw IndexMismatch();
-        Require(static_cast<long>(Fs().Seek(own.fd, static_cast<std::int64_t>(begin), SEEK_SET)));
-      }
-      const long n = ReadFully(i == 0 ? first.fd : own.fd, data_.get() + begin, end - begin);
-      Require(n);
-      // A file cut shorter since it was opened has been changed outside.
-      if (static_cast<std::size_t>(n) != end - begin) throw IndexMismatch();
-      const std::size_t data = DataEnd({data_.get() + begin, end - begin});
-      if (data < end - begin) marks[i] = begin + data;
+  OnCores(pieces, [&](std::size_t i) {
+    const std::size_t begin = size_ * i / pieces, end = size_ * (i + 1) / pieces;
+    FileInfo same;
+    const Descriptor own{i == 0 ? -1 : OpenPlainFile(path, O_RDONLY, 0, &same)};
+    if (i > 0) {
+      Require(own.fd);
+      if (same.device != info.device || same.inode != info.inode) throw IndexMismatch();
+      Require(static_cast<long>(Fs().Seek(own.fd, static_cast<std::int64_t>(begin), SEEK_SET)));
     }
-  });
+    const long n = ReadFully(i == 0 ? first.fd : own.fd, data_.get() + begin, end - begin);
+    Require(n);
+    // A file cut shorter since it was opened has been changed outside.
+    if (static_cast<std::size_t>(n) != end - begin) throw IndexMismatch();
+    const std::size_t data = DataEnd({data_.get() + begin, end - begin});
+    if (data < end - begin) marks[i] = begin + data;
+  }, pieces);
   // Nothing at or after the end-of-file mark is read.
   for (const std::size_t mark : marks) size_ = std::min(size_, mark);
 
@@ -327,13 +301,10 @@ ContactText::ContactText(ContactFiles& files) {
   }
   // The records of each part, counted once for every search.
   records_.assign(parts_.size(), 0);
-  std::atomic<std::size_t> nextPart{0};
-  OnThreads(ThreadsFor(size_), [&] {
-    for (std::size_t i; (i = nextPart.fetch_add(1)) < parts_.size();) {
-      const std::size_t end = i + 1 < parts_.size() ? parts_[i + 1] : size_;
-      for (std::size_t p = NextMarkerLine(text, parts_[i]); p < end; p = NextMarkerLine(text, p + 1)) ++records_[i];
-    }
-  });
+  OnCores(parts_.size(), [&](std::size_t i) {
+    const std::size_t end = i + 1 < parts_.size() ? parts_[i + 1] : size_;
+    for (std::size_t p = NextMarkerLine(text, parts_[i]); p < end; p = NextMarkerLine(text, p + 1)) ++records_[i];
+  }, ThreadsFor(size_));
 }
 
 FindResult FindContacts(const ContactText& text, std::string_view query, std::size_t cap,
@@ -344,19 +315,15 @@ FindResult FindContacts(const ContactText& text, std::string_view query, std::si
   const std::string_view bytes = text.bytes();
   const std::vector<std::size_t>& parts = text.parts();
   std::vector<PartResult> found(parts.size());
-  std::atomic<std::size_t> nextPart{0}, hitsSoFar{0};
-  OnThreads(ThreadsFor(bytes.size()), [&] {
-    for (;;) {
-      // Parts are taken in file order, so every hit counted before this one was taken lies in
-      // an earlier part: once they are more than the cap, no later part is needed.
-      if (hitsSoFar.load() > cap) return;
-      const std::size_t i = nextPart.fetch_add(1);
-      if (i >= parts.size()) return;
-      const std::size_t end = i + 1 < parts.size() ? parts[i + 1] : bytes.size();
-      SearchPart(bytes, parts[i], end, pattern, cap, stop, found[i]);
-      hitsSoFar += found[i].hits.size();
-    }
-  });
+  std::atomic<std::size_t> hitsSoFar{0};
+  OnCores(parts.size(), [&](std::size_t i) {
+    // Parts are taken in file order, so every hit counted before this one was taken lies in
+    // an earlier part: once they are more than the cap, no later part is needed.
+    if (hitsSoFar.load() > cap) return;
+    const std::size_t end = i + 1 < parts.size() ? parts[i + 1] : bytes.size();
+    SearchPart(bytes, parts[i], end, pattern, cap, stop, found[i]);
+    hitsSoFar += found[i].hits.size();
+  }, ThreadsFor(bytes.size()));
   if (stop && stop->load()) {
     result.stopped = true;
     return result;

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "contacts/cores.h"
+#include "contacts/on_cores.h"
 #include "contacts/byte_scan.h"
 #include "contacts/file_system.h"
 #include "contacts/record_head.h"
@@ -21,8 +18,10 @@
 namespace tolvane {
 namespace {
 
-// Smaller files are read by one thread: starting more would cost more than they save.
-constexpr std::size_t kLeastRange = 1 << 20;
+// Each thread reads at least this much, and smaller files are read by one: a thread costs its
+// start and the first touch of its buffers, more than it saves on less (at 100,000 records,
+// 19 MB, seven threads load faster than fifteen).
+constexpr std::size_t kLeastRange = 3 << 20;
 // Whether a "!" starts a line is told by the two bytes before it, and the "!" itself may be
 // the byte just behind the read position.
 constexpr std::size_t kBehind = 3;
@@ -229,33 +228,6 @@ void RangeReader::Read(std::int64_t begin, std::int64_t end, RangeLabels& out) {
   out.endsFile = window_.dataEnd() < end;
 }
 
-// Runs work(0) to work(n - 1), each on a thread of its own (work(0) on this one), and passes on
-// the first exception any of them threw.
-template <typename Work>
-void RunOnThreads(std::size_t n, const Work& work) {
-  std::vector<std::exception_ptr> failures(n);
-  auto guarded = [&](std::size_t w) {
-    try {
-      work(w);
-    } catch (...) {
-      failures[w] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  std::vector<std::size_t> here{0};
-  for (std::size_t w = 1; w < n; ++w) {
-    try {
-      threads.emplace_back(guarded, w);
-    } catch (const std::system_error&) {  // no more threads to be had: this one does it
-      here.push_back(w);
-    }
-  }
-  for (const std::size_t w : here) guarded(w);
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& f : failures)
-    if (f) std::rethrow_exception(f);
-}
-
 // Sets the table's entries from `first` on to the labels of `arena`.
 void Place(const LabelArena& arena, std::size_t first, LabelTable& table) {
   arena.ForEachBlock([&](std::string_view block) {
@@ -280,14 +252,14 @@ int ScanLabels(int fd, std::int64_t size, LabelTable& table, const LoadOptions& 
   const std::size_t workers = std::min<std::uint64_t>(threads, ranges);
 
   std::vector<RangeLabels> found(ranges);
-  RunOnThreads(workers, [&](std::size_t w) {
+  OnCores(workers, [&](std::size_t w) {
     RangeReader reader(fd, size, options.readBytes);
     for (std::size_t r = w; r < ranges; r += workers) {
       const auto begin = static_cast<std::int64_t>(r * rangeBytes);
       reader.Read(begin, std::min(size, begin + static_cast<std::int64_t>(rangeBytes)), found[r]);
       if (found[r].error) break;  // no range after it is kept
     }
-  });
+  }, static_cast<unsigned>(workers));
 
   // The ranges up to the first that ends the data or failed, in file order.
   std::size_t kept = 0, total = 0;
@@ -302,9 +274,9 @@ int ScanLabels(int fd, std::int64_t size, LabelTable& table, const LoadOptions& 
   first[0] = table.Extend(total);
   for (std::size_t r = 1; r < kept; ++r) first[r] = first[r - 1] + found[r - 1].count;
   const std::size_t placers = std::min(workers, kept);
-  RunOnThreads(placers, [&](std::size_t w) {
+  OnCores(placers, [&](std::size_t w) {
     for (std::size_t r = w; r < kept; r += placers) Place(found[r].arena, first[r], table);
-  });
+  }, static_cast<unsigned>(placers));
   for (std::size_t r = 0; r < kept; ++r) table.Keep(std::move(found[r].arena));
   return error;
 }

@@ -15,7 +15,7 @@ namespace tolvane {
 
 struct LoadOptions {
   unsigned threads = 0;              // 0: one a core
-  std::size_t rangeBytes = 0;        // 0: the file shared evenly, in ranges of at least 1 MiB
+  std::size_t rangeBytes = 0;        // 0: the file shared evenly, in ranges of at least 3 MiB
   std::size_t readBytes = 256 << 10; // the most that one read takes
 };
 

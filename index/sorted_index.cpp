@@ -4,16 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
-#include "contacts/cores.h"
+#include "contacts/on_cores.h"
 #include "index/collation.h"
 #include "index/collation_table.h"
 
@@ -169,33 +166,9 @@ class LargeArray {
 // be worth a thread each. The cores are those this process may run on (taskset), not all.
 unsigned ThreadsFor(std::size_t count, unsigned threads) {
   if (threads) return threads;
-  constexpr std::size_t kPerThread = 8 * 1024;
+  constexpr std::size_t kPerThread = 16 * 1024;  // six threads for 100,000 labels
   return static_cast<unsigned>(
       std::clamp<std::size_t>(UsableCores(), 1, std::max<std::size_t>(1, count / kPerThread)));
-}
-
-// Calls work(t) for t in [0, threads), each on a thread of its own (the first on this one), once
-// every thread is started; the work may wait for one another. False, with no work done, when
-// the system gives fewer threads.
-template <typename Work>
-bool OnThreads(unsigned threads, Work work) {
-  std::atomic<int> go{0};  // 1: to work, -1: not
-  std::vector<std::jthread> workers;
-  try {
-    for (unsigned t = 1; t < threads; ++t)
-      workers.emplace_back([&go, &work, t] {
-        go.wait(0);
-        if (go > 0) work(t);
-      });
-  } catch (const std::system_error&) {
-    go = -1;
-    go.notify_all();
-    return false;
-  }
-  go = 1;
-  go.notify_all();
-  work(0u);
-  return true;
 }
 
 }  // namespace
@@ -225,66 +198,57 @@ void SortedIndex::Rebuild(unsigned threads) {
     }
   };
 
-  // The list's memory is new, and so zeroed page by page: a good part of the work, done
-  // alongside the first steps when there is a thread for it.
-  std::jthread sizing;
-  try {
-    sizing = std::jthread([this, count] { order_.resize(count); });
-  } catch (const std::system_error&) {
-    order_.resize(count);
-  }
-
-  // Nothing is allocated once the threads have started: they wait for one another.
-  auto sortOn = [&](unsigned parts) {
-    // Each thread's count of its labels in every bucket, then where it puts the next of them.
-    LargeArray<std::uint32_t> counts(parts * buckets);
-    std::vector<std::uint32_t> totals(buckets);
-    std::vector<std::size_t> start;  // of each nonempty bucket, and the end of the last
-    std::vector<std::uint32_t> largestFirst;  // the nonempty buckets, the largest first
-    start.reserve(buckets + 1);
-    largestFirst.reserve(buckets);
-    auto plan = [&] {
-      for (unsigned t = 0; t < parts; ++t)
-        for (std::size_t b = 0; b < buckets; ++b) totals[b] += counts[t * buckets + b];
-      std::size_t at = 0;
-      for (std::size_t b = 0; b < buckets; ++b) {
-        if (!totals[b]) continue;
-        start.push_back(at);
-        for (unsigned t = 0; t < parts; ++t)
-          at += std::exchange(counts[t * buckets + b], static_cast<std::uint32_t>(at));
-      }
+  const unsigned parts = ThreadsFor(count, threads);
+  // Each part's count of its labels in every bucket, then where it puts the next of them.
+  LargeArray<std::uint32_t> counts(parts * buckets);
+  std::vector<std::uint32_t> totals(buckets);
+  std::vector<std::size_t> start;  // of each nonempty bucket, and the end of the last
+  std::vector<std::uint32_t> largestFirst;  // the nonempty buckets, the largest first
+  start.reserve(buckets + 1);
+  largestFirst.reserve(buckets);
+  auto plan = [&] {
+    for (unsigned t = 0; t < parts; ++t)
+      for (std::size_t b = 0; b < buckets; ++b) totals[b] += counts[t * buckets + b];
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      if (!totals[b]) continue;
       start.push_back(at);
-      for (std::uint32_t i = 0; i + 1 < start.size(); ++i) largestFirst.push_back(i);
-      std::sort(largestFirst.begin(), largestFirst.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return start[a + 1] - start[a] > start[b + 1] - start[b];
-      });
-    };
-    std::barrier sync(parts);
-    std::atomic<std::size_t> next{0};
-    return OnThreads(parts, [&](unsigned t) {
-      const std::size_t begin = count * t / parts, end = count * (t + 1) / parts;
-      std::uint32_t* mine = &counts[t * buckets];
-      std::fill(mine, mine + buckets, 0);
-      for (std::size_t i = begin; i < end; ++i) ++mine[BucketOf(table_.Label(i + 1))];
-      sync.arrive_and_wait();
-      if (t == 0) plan();
-      sync.arrive_and_wait();
-      for (std::size_t i = begin; i < end; ++i) {
-        std::uint32_t bucket;
-        const SortEntry e = EntryOf(table_.Label(i + 1), static_cast<std::uint32_t>(i + 1), bucket);
-        entries[mine[bucket]++] = e;
-      }
-      if (t == 0 && sizing.joinable()) sizing.join();
-      sync.arrive_and_wait();
-      for (std::size_t j; (j = next++) < largestFirst.size();) {
-        const std::size_t from = start[largestFirst[j]], to = start[largestFirst[j] + 1];
-        sortBucket(&entries[from], &entries[to]);
-        for (std::size_t i = from; i < to; ++i) order_[i] = entries[i].ordinal;
-      }
+      for (unsigned t = 0; t < parts; ++t)
+        at += std::exchange(counts[t * buckets + b], static_cast<std::uint32_t>(at));
+    }
+    start.push_back(at);
+    for (std::uint32_t i = 0; i + 1 < start.size(); ++i) largestFirst.push_back(i);
+    std::sort(largestFirst.begin(), largestFirst.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return start[a + 1] - start[a] > start[b + 1] - start[b];
     });
   };
+  auto partOf = [&](std::size_t t) { return std::pair(count * t / parts, count * (t + 1) / parts); };
 
-  if (!sortOn(ThreadsFor(count, threads))) sortOn(1);
+  OnCores(parts, [&](std::size_t t) {
+    std::uint32_t* mine = &counts[t * buckets];
+    std::fill(mine, mine + buckets, 0);
+    const auto [begin, end] = partOf(t);
+    for (std::size_t i = begin; i < end; ++i) ++mine[BucketOf(table_.Label(i + 1))];
+  }, parts);
+  plan();
+  // The list's memory is new, and so zeroed page by page: a good part of the work, done as
+  // one more piece beside the filling of the entries.
+  OnCores(parts + 1, [&](std::size_t piece) {
+    if (piece == 0) return order_.resize(count);
+    const std::size_t t = piece - 1;
+    std::uint32_t* mine = &counts[t * buckets];
+    const auto [begin, end] = partOf(t);
+    for (std::size_t i = begin; i < end; ++i) {
+      std::uint32_t bucket;
+      const SortEntry e = EntryOf(table_.Label(i + 1), static_cast<std::uint32_t>(i + 1), bucket);
+      entries[mine[bucket]++] = e;
+    }
+  }, parts + 1);
+  OnCores(largestFirst.size(), [&](std::size_t j) {
+    const std::size_t from = start[largestFirst[j]], to = start[largestFirst[j] + 1];
+    sortBucket(&entries[from], &entries[to]);
+    for (std::size_t i = from; i < to; ++i) order_[i] = entries[i].ordinal;
+  }, parts);
 }
 
 }  // namespace tolvane

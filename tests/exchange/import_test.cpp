@@ -12,6 +12,7 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "support/faulty_fs.h"
+#include "support/refused_threads.h"
 #include "support/temp_dir.h"
 
 namespace tolvane {
@@ -208,6 +209,36 @@ TEST(ImportFiles, TheRfc6350ExampleKeepsItsValues) {
   for (const char* value : {"Perreault\r\nSimon\r\n", "\r\n+1-418-656-9254;ext=102\r\n",
                             "simon.perreault@viagenie.ca", "Viagenie", "Quebec"})
     EXPECT_THAT(dat, HasSubstr(value));
+}
+
+// Import and export on a system that refuses some or all of their threads: the same records,
+// in the same order, as with every thread.
+TEST(ImportFiles, ImportAndExportGiveWhatEveryThreadGivesWhenThreadsAreRefused) {
+  TempDir dir;
+  std::string cards;
+  for (int i = 0; cards.size() < (std::size_t{3} << 20); ++i)  // several parts and blocks
+    cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Person" + std::to_string(i) + ";Ann;;;\r\nFN:Ann Person" +
+             std::to_string(i) + "\r\nEMAIL:ann" + std::to_string(i) + "@example.org\r\nEND:VCARD\r\n";
+  dir.Write("cards.vcf", cards);
+  auto importAndExport = [&](const std::string& folder) {
+    std::filesystem::create_directory(dir / folder);
+    ContactFiles files(dir / folder);
+    ImportOptions options;
+    options.allowDuplicates = true;
+    const std::vector<std::string> paths = {dir / "cards.vcf"};
+    ImportFiles(files, paths, options);
+    std::string exported;
+    ExportContacts(files, ExportOptions{}, [&](std::string_view s) { exported += s; });
+    return std::pair(dir.Read(folder + "/info.dat"), exported);
+  };
+  const auto all = importAndExport("all");
+  ASSERT_GT(all.first.size(), std::size_t{1} << 20);
+  for (const int refusedFrom : {1, 2}) {
+    const testing::RefusedThreads refused(refusedFrom);
+    const auto some = importAndExport("refused" + std::to_string(refusedFrom));
+    EXPECT_TRUE(some.first == all.first) << "info.dat differs, starts refused from start " << refusedFrom;
+    EXPECT_TRUE(some.second == all.second) << "the export differs, starts refused from start " << refusedFrom;
+  }
 }
 
 }  // namespace
