@@ -104,7 +104,14 @@ def scenario(server, root):
             status = server.request("PUT", href, text.replace("TEL;TYPE=VOICE:3", "TEL;TYPE=VOICE:30").encode(),
                                     {"If-Match": etag, "Content-Type": "text/vcard"})[0]
             check(status in (201, 204), "phone's change %d" % status)
+    # The sync's rewrite here leaves info.bak alone: it keeps the file before the user's last
+    # Delete or Edit.
+    backup = os.path.join(one, "info.bak")
+    with open(backup, "wb") as f:
+        f.write(b"the file before the user's last Delete\r\n")
     check(summary(run(one, password=None), "received") == 2, "changes of two and the phone")
+    check(open(backup, "rb").read() == b"the file before the user's last Delete\r\n",
+          "the sync's rewrite changed info.bak")
     run(two)
     check(contents(one) == contents(two), "after changes")
     phones = {r[1]: r[1 + PHONE1] for r in read_records(one)}
