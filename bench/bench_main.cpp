@@ -297,8 +297,12 @@ class Bench {
   double CopyThereAndBack() const {
     return RunProcess({"cp", dat_, copy_}) + RunProcess({"cp", copy_, dat_});
   }
-  // The rewrite left the old contents in info.bak: they go back in place.
-  void Restore() const { fs::rename(files_->BackupPath(), dat_); }
+  // The rewrite left the old contents in info.bak: they go back in place. The retired backup
+  // is released after the command, as the desktop does.
+  void Restore() const {
+    files_->ReleaseRetiredBackup();
+    fs::rename(files_->BackupPath(), dat_);
+  }
 
   void RunSize(std::size_t n) {
     records_ = n;
