@@ -86,6 +86,10 @@ class SyncSwitch final : public ForwardingFileSystem {
     syncSeconds += Seconds([&] { r = ForwardingFileSystem::Sync(fd); });
     return r;
   }
+  // Writing out early is part of the flush: skipped with it.
+  int StartWriteback(int fd, std::int64_t offset, std::int64_t n) override {
+    return skip ? 0 : ForwardingFileSystem::StartWriteback(fd, offset, n);
+  }
 };
 
 SyncSwitch syncSwitch;

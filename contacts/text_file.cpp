@@ -42,6 +42,7 @@ void TextFile::Reset() {
   remaining_ = 0;
   stopped_ = skipLf_ = false;
   out_.clear();
+  replaced_ = writingBack_ = 0;
   changed_ = false;
 }
 
@@ -326,16 +327,27 @@ int TextFile::Append(const char* data, std::size_t n) {
   // second copy through this one.
   if (n >= kDirectWrite && mode_ == Mode::Replacing) {
     if (const int err = Flush()) return err;
-    return WriteFully(replace_.fd(), data, n);
+    return WriteReplacement(data, n);
   }
   out_.append(data, n);
   return Flushes() ? Flush() : 0;
 }
 
+int TextFile::WriteReplacement(const char* data, std::size_t n) {
+  const int fd = replace_.fd();
+  if (const int err = WriteFully(fd, data, n)) return err;
+  replaced_ += static_cast<std::int64_t>(n);
+  if (replaced_ - writingBack_ >= kWriteBehind) {
+    Fs().StartWriteback(fd, writingBack_, replaced_ - writingBack_);  // a hint: FinishReplace flushes
+    writingBack_ = replaced_;
+  }
+  return 0;
+}
+
 int TextFile::Flush() {
   if (out_.empty()) return 0;
-  const int fd = mode_ == Mode::Replacing ? replace_.fd() : fd_;
-  const int err = WriteFully(fd, out_.data(), out_.size());
+  const int err = mode_ == Mode::Replacing ? WriteReplacement(out_.data(), out_.size())
+                                           : WriteFully(fd_, out_.data(), out_.size());
   out_.clear();
   return err;
 }
