@@ -86,6 +86,10 @@ class SyncSwitch final : public ForwardingFileSystem {
     syncSeconds += Seconds([&] { r = ForwardingFileSystem::Sync(fd); });
     return r;
   }
+  // Writing out early is part of the flush: skipped with it.
+  int StartWriteback(int fd, std::int64_t offset, std::int64_t n) override {
+    return skip ? 0 : ForwardingFileSystem::StartWriteback(fd, offset, n);
+  }
 };
 
 SyncSwitch syncSwitch;
@@ -297,8 +301,12 @@ class Bench {
   double CopyThereAndBack() const {
     return RunProcess({"cp", dat_, copy_}) + RunProcess({"cp", copy_, dat_});
   }
-  // The rewrite left the old contents in info.bak: they go back in place.
-  void Restore() const { fs::rename(files_->BackupPath(), dat_); }
+  // The rewrite left the old contents in info.bak: they go back in place. The retired backup
+  // is released after the command, as the desktop does.
+  void Restore() const {
+    files_->ReleaseRetiredBackup();
+    fs::rename(files_->BackupPath(), dat_);
+  }
 
   void RunSize(std::size_t n) {
     records_ = n;

@@ -1,5 +1,7 @@
 #include "commands/commands.h"
 
+#include <QTimer>
+
 #include "commands/about_box.h"
 #include "commands/confirm_dialog.h"
 #include "commands/entry_dialogs.h"
@@ -8,6 +10,16 @@
 #include "entries/entry_operations.h"
 
 namespace tolvane {
+namespace {
+
+// The old backup that a Delete or an Edit retired is freed once the window shows the change:
+// the user does not wait for the file system to give its blocks back.
+void ReleaseAfterRepaint(const CommandContext& c) {
+  ContactFiles& files = c.files;
+  QTimer::singleShot(0, c.owner, [&files] { files.ReleaseRetiredBackup(); });
+}
+
+}  // namespace
 
 void AddCommand(const CommandContext& c) {
   RecordKind kind;
@@ -26,6 +38,7 @@ bool DeleteCommand(const CommandContext& c) {
   Tconfirm2 confirm(c.owner);
   if (confirm.exec() != QDialog::Accepted) return false;
   DeleteEntry(c.files, c.index, c.index.FindOrdinal(c.selected));
+  ReleaseAfterRepaint(c);
   return true;
 }
 
@@ -38,6 +51,7 @@ bool EditCommand(const CommandContext& c) {
   dialog->SetRecord(*record);
   if (dialog->exec() != QDialog::Accepted) return false;
   EditEntry(c.files, c.index, k, dialog->record());
+  ReleaseAfterRepaint(c);
   return true;
 }
 

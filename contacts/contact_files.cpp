@@ -19,6 +19,16 @@ void RecoverInterruptedAppend(ContactFiles& files) {
   if (finding == JournalFinding::SetAside) files.notices.push_back({Notice::Kind::JournalSetAside});
 }
 
+void ContactFiles::HoldRetiredBackup(int fd) {
+  ReleaseRetiredBackup();
+  retiredBackup_ = fd;
+}
+
+void ContactFiles::ReleaseRetiredBackup() {
+  if (retiredBackup_ < 0) return;
+  Fs().Close(std::exchange(retiredBackup_, -1));  // a read-only file: a failed close loses nothing
+}
+
 WriteOutcome CloseWritten(TextFile& dat) {
   WriteOutcome outcome;
   if (const int r = dat.Close()) {

@@ -52,17 +52,29 @@ class ContactFiles {
  public:
   // The files live in `directory`; empty means the current directory.
   explicit ContactFiles(std::string directory = {}) : directory_(std::move(directory)) {}
+  ~ContactFiles() { ReleaseRetiredBackup(); }
+  ContactFiles(const ContactFiles&) = delete;
+  ContactFiles& operator=(const ContactFiles&) = delete;
 
   std::string DataPath() const { return PathOf(kContactFileName); }
   std::string BackupPath() const { return PathOf(kBackupFileName); }
   std::string LockPath() const { return PathOf(kLockFileName); }
   std::string SyncStatePath() const { return PathOf(kSyncStateFileName); }
   std::string Directory() const { return directory_.empty() ? "." : directory_; }
-  // Closes both handles without writing anything out, undoing an append or a replace.
+  // Closes both handles without writing anything out, undoing an append or a replace, and
+  // releases a retired backup: after a failure nothing of the command is kept open.
   void Abandon() {
     dat.Abandon();
     old.Abandon();
+    ReleaseRetiredBackup();
   }
+  // The old info.bak that a rewrite put its new backup in place of, held open so that the
+  // file system frees its blocks when it is released rather than inside the rename the
+  // command waits for. Holding a second one releases the first.
+  void HoldRetiredBackup(int fd);
+  // Closes the retired backup, if one is held: its blocks are freed now.
+  void ReleaseRetiredBackup();
+  bool HoldsRetiredBackup() const { return retiredBackup_ >= 0; }
   // The notices gathered since the last call.
   std::vector<Notice> TakeNotices() { return std::exchange(notices, {}); }
 
@@ -78,6 +90,7 @@ class ContactFiles {
     return directory_.empty() ? name : directory_ + "/" + name;
   }
   std::string directory_;
+  int retiredBackup_ = -1;
 };
 
 // Closes `dat` after an append or a replace of info.dat: what the write reports. Throws

@@ -58,6 +58,15 @@ class PosixFileSystem final : public FileSystem {
     return static_cast<int>(Retrying([&] { return ::ftruncate(fd, length); }));
   }
   int Sync(int fd) override { return static_cast<int>(Retrying([&] { return ::fsync(fd); })); }
+  int StartWriteback(int fd, std::int64_t offset, std::int64_t n) override {
+#ifdef SYNC_FILE_RANGE_WRITE
+    return static_cast<int>(
+        Retrying([&] { return ::sync_file_range(fd, offset, n, SYNC_FILE_RANGE_WRITE); }));
+#else
+    (void)fd, (void)offset, (void)n;
+    return 0;  // nothing to start: the Sync writes it all
+#endif
+  }
   int Stat(int fd, FileInfo* info) override {
     struct stat st;
     if (::fstat(fd, &st) < 0) return -errno;
@@ -154,6 +163,9 @@ int ForwardingFileSystem::Truncate(int fd, std::int64_t length) {
   return SystemFileSystem().Truncate(fd, length);
 }
 int ForwardingFileSystem::Sync(int fd) { return SystemFileSystem().Sync(fd); }
+int ForwardingFileSystem::StartWriteback(int fd, std::int64_t offset, std::int64_t n) {
+  return SystemFileSystem().StartWriteback(fd, offset, n);
+}
 int ForwardingFileSystem::Stat(int fd, FileInfo* info) { return SystemFileSystem().Stat(fd, info); }
 int ForwardingFileSystem::StatPath(const std::string& path, FileInfo* info) {
   return SystemFileSystem().StatPath(path, info);

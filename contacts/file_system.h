@@ -37,6 +37,10 @@ class FileSystem {
   virtual std::int64_t Seek(int fd, std::int64_t offset, int whence) = 0;
   virtual int Truncate(int fd, std::int64_t length) = 0;
   virtual int Sync(int fd) = 0;
+  // Starts writing [offset, offset + n) of the file out to disk without waiting for it, so that
+  // a later Sync has less left to wait for. Only a hint: it makes nothing lasting, and a
+  // failure of it changes nothing.
+  virtual int StartWriteback(int fd, std::int64_t offset, std::int64_t n) = 0;
   virtual int Stat(int fd, FileInfo* info) = 0;
   virtual int StatPath(const std::string& path, FileInfo* info) = 0;  // follows links
   virtual int StatLink(const std::string& path, FileInfo* info) = 0;  // the link itself
@@ -64,6 +68,7 @@ class ForwardingFileSystem : public FileSystem {
   std::int64_t Seek(int fd, std::int64_t offset, int whence) override;
   int Truncate(int fd, std::int64_t length) override;
   int Sync(int fd) override;
+  int StartWriteback(int fd, std::int64_t offset, std::int64_t n) override;
   int Stat(int fd, FileInfo* info) override;
   int StatPath(const std::string& path, FileInfo* info) override;
   int StatLink(const std::string& path, FileInfo* info) override;

@@ -1,5 +1,7 @@
 #include "contacts/rewrite.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -17,6 +19,23 @@ void OpenOld(ContactFiles& files) {
   files.dat.Bind(files.DataPath());
   files.old.Bind(files.DataPath());
   Check(files.old.OpenRead());
+}
+
+// Holds the old info.bak open over the rename that replaces it: the rename then only drops a
+// name, and its blocks are freed when files releases it, after the command. Whatever keeps it
+// from being held leaves the rename to free them, as it would without this.
+void RetireOldBackup(ContactFiles& files) {
+  files.ReleaseRetiredBackup();
+  FileInfo info;
+  if (Fs().StatLink(files.BackupPath(), &info) != 0 || !info.regular) return;
+  const int fd =
+      Fs().Open(files.BackupPath(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  FileInfo opened;
+  if (Fs().Stat(fd, &opened) == 0 && opened.regular)
+    files.HoldRetiredBackup(fd);
+  else
+    Fs().Close(fd);
 }
 
 }  // namespace
@@ -88,6 +107,7 @@ WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
 void KeepOldAsBackup(ContactFiles& files) {
   // One flush of the folder makes both renames lasting when they share it: the new info.dat's
   // commit makes it.
+  RetireOldBackup(files);
   AtomicReplace backup;
   Check(backup.OpenNameAsCopyOf(files.BackupPath(), files.DataPath()));
   Check(backup.Commit(!backup.BesideSource()));

@@ -11,6 +11,7 @@
 #endif
 
 #include "contacts/file_error.h"
+#include "contacts/record_run.h"
 
 namespace tolvane {
 namespace {
@@ -41,6 +42,7 @@ void TextFile::Reset() {
   remaining_ = 0;
   stopped_ = skipLf_ = false;
   out_.clear();
+  replaced_ = writingBack_ = 0;
   changed_ = false;
 }
 
@@ -231,30 +233,14 @@ int TextFile::CopyRecords(TextFile& out, std::size_t records, std::size_t& copie
     if (const int code = Ready2()) return code;
     found = begin_ < end_;
     if (!found || (copied == records && MarkerAtBegin())) return 0;
-    // The marker lines the run may pass, up to the one that starts the record after them.
+    // The records the run may take whole, up to the marker line of the record after them; a
+    // CR without its LF, or a line that may go on past the buffer, ends it before its line.
     const std::string_view block(buf_.data() + begin_, end_ - begin_);
-    std::size_t passed = 0;
-    std::size_t stop = tolvane::NextMarkerLine(block, 0);
-    while (stop < block.size() && passed < records - copied) {
-      ++passed;
-      stop = tolvane::NextMarkerLine(block, stop + 1);
-    }
-    // A CR without its LF, or a line that may go on past the buffer, ends the run before its
-    // line; the marker lines passed are then counted again up to there.
-    const std::size_t lone = FirstLoneCr(block.data(), stop);
-    std::size_t run = stop;
-    if (lone < stop || stop == block.size()) {
-      const void* cr = memrchr(block.data(), kCR, lone);
-      run = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - block.data()) + 2 : 0;
-      passed = 0;
-      for (std::size_t m = tolvane::NextMarkerLine(block, 0); m < run;
-           m = tolvane::NextMarkerLine(block, m + 1))
-        ++passed;
-    }
-    if (run > 0) {
-      if (const int code = out.Append(block.data(), run)) return code;
-      begin_ += run;
-      copied += passed;
+    const RecordRun run = FindRecordRun(block, records - copied);
+    if (run.end > 0) {
+      if (const int code = out.Append(block.data(), run.end)) return code;
+      begin_ += run.end;
+      copied += run.records;
       continue;
     }
     // One line the run could not take: a CR alone, a line end at the end of the buffer, a line
@@ -341,16 +327,27 @@ int TextFile::Append(const char* data, std::size_t n) {
   // second copy through this one.
   if (n >= kDirectWrite && mode_ == Mode::Replacing) {
     if (const int err = Flush()) return err;
-    return WriteFully(replace_.fd(), data, n);
+    return WriteReplacement(data, n);
   }
   out_.append(data, n);
   return Flushes() ? Flush() : 0;
 }
 
+int TextFile::WriteReplacement(const char* data, std::size_t n) {
+  const int fd = replace_.fd();
+  if (const int err = WriteFully(fd, data, n)) return err;
+  replaced_ += static_cast<std::int64_t>(n);
+  if (replaced_ - writingBack_ >= kWriteBehind) {
+    Fs().StartWriteback(fd, writingBack_, replaced_ - writingBack_);  // a hint: FinishReplace flushes
+    writingBack_ = replaced_;
+  }
+  return 0;
+}
+
 int TextFile::Flush() {
   if (out_.empty()) return 0;
-  const int fd = mode_ == Mode::Replacing ? replace_.fd() : fd_;
-  const int err = WriteFully(fd, out_.data(), out_.size());
+  const int err = mode_ == Mode::Replacing ? WriteReplacement(out_.data(), out_.size())
+                                           : WriteFully(fd_, out_.data(), out_.size());
   out_.clear();
   return err;
 }

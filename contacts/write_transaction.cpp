@@ -11,6 +11,7 @@ namespace tolvane {
 
 WriteTransaction::WriteTransaction(ContactFiles& files, const WriteRules& rules)
     : files_(files), lock_(files, LockKind::Exclusive), rules_(rules) {
+  files_.ReleaseRetiredBackup();  // the last command's, which the user no longer waits for
   if (rules_.recover) RecoverInterruptedAppend(files_);
   known_ = CurrentStamp(files_);
   changed_ = rules_.expected ? known_ != *rules_.expected : known_.known() && known_ != files_.seen;

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -728,6 +729,7 @@ class CommandFileFailure : public CommandTest, public ::testing::WithParamInterf
       ScopedFileSystem scoped(&fs);
       Respond(Answer(), &out.box, kFaultFill);
       (form.get()->*GetParam().command.handler)();
+      QCoreApplication::processEvents();  // the window's release of the retired backup
     }
     out.seen = Seen();
     out.dat = Dat();
@@ -766,8 +768,11 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
   }
   if (!lastRename) firstRename = lastRename = static_cast<long>(good.log.size());
   if (add) firstRename = static_cast<long>(good.log.size()) + 1;  // Add never writes info.bak
-  ASSERT_EQ(good.log.back(), "Close");
-  ASSERT_EQ(good.targets.back(), "info.lck");
+  // After it only the old backup that the command retired is released.
+  long lastOfCommand = static_cast<long>(good.log.size());
+  while (lastOfCommand > 1 && testing::HoldsOldBackup(good.log, good.targets, lastOfCommand)) --lastOfCommand;
+  ASSERT_EQ(good.log[lastOfCommand - 1], "Close");
+  ASSERT_EQ(good.targets[lastOfCommand - 1], "info.lck");
 
   for (long n = 1; n <= static_cast<long>(good.log.size()); ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " (" + good.log[n - 1] + ") fails");
@@ -783,10 +788,12 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
                         std::string_view(command.name) == "Edit";
     // The lock file's open for writing (call 1) or its look at what it opened (call 2).
     const bool readOnlyLock = reader && n <= 2 && error.err == EACCES;
-    if (unlock || readOnlyLock || good.log[n - 1] == "Link") {
+    if (unlock || readOnlyLock || good.log[n - 1] == "Link" ||
+        testing::HoldsOldBackup(good.log, good.targets, n)) {
       // Letting go of the lock always works; a reader that may not write the lock file locks
-      // it for reading; a backup that cannot be a second name of info.dat is copied. The
-      // command ends as it does without faults.
+      // it for reading; a backup that cannot be a second name of info.dat is copied; an old
+      // backup that cannot be held open is freed by its rename. The command ends as it does
+      // without faults.
       EXPECT_FALSE(bad.box.shown) << bad.box.text.toStdString();
       EXPECT_EQ(bad.dat, good.dat);
       EXPECT_EQ(bad.bak, good.bak);

@@ -16,6 +16,7 @@
 #include "contacts/index_mismatch.h"
 #include "contacts/rewrite.h"
 #include "contacts/storable.h"
+#include "contacts/write_transaction.h"
 #include "index/contact_index.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
@@ -39,12 +40,16 @@ IndexCheck CheckOf(std::size_t count, std::size_t k, std::string label) {
   return IndexCheck(count, k, std::move(label), LabelOf);
 }
 
-// What the Delete and Edit commands do with the files.
+// What the Delete and Edit commands do with the files, and the desktop once it shows the
+// change: the old backup they retired is released.
 WriteOutcome Rewrite(ContactFiles& files, Op op, const IndexCheck& check, const Record& body) {
   tolvane::Rewrite rewrite = CopyToBackup(files, check);
-  if (op == Op::Delete) return rewrite.DeleteRecord(check.ordinal());
-  return rewrite.ReplaceRecord(check.ordinal(), body);
+  const WriteOutcome written = op == Op::Delete ? rewrite.DeleteRecord(check.ordinal())
+                                                : rewrite.ReplaceRecord(check.ordinal(), body);
+  files.ReleaseRetiredBackup();
+  return written;
 }
+
 
 // Smith, Acme and Manuals: a Person, a Company and a Site.
 std::string ThreeRecords() {
@@ -420,8 +425,8 @@ TEST_P(RewriteFaults, EveryFailedCallLeavesOldOrNewAndNothingBehind) {
     if (o.run.threw) {
       EXPECT_EQ(o.run.code, -error.err);
       EXPECT_EQ(o.run.userText, error.userText);
-    } else if (log[n - 1] == "Link") {
-      EXPECT_EQ(o.written.flushError, 0);  // copied instead: nothing to tell
+    } else if (log[n - 1] == "Link" || HoldsOldBackup(clean.run, n)) {
+      EXPECT_EQ(o.written.flushError, 0);  // copied, or freed by the rename, instead: nothing to tell
     } else {
       // The new info.dat is in place: only making that lasting failed, and is told as such.
       EXPECT_GT(n, datInPlace);
@@ -445,6 +450,81 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<2>(info.param) == Layout::Link ? "_Link_" : "_Regular_") +
              std::get<3>(info.param).name;
     });
+
+// The files this process holds open, as /proc/self/fd names them: a removed file's name ends
+// with " (deleted)".
+std::vector<std::string> OpenFileNames() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(e.path(), ec);
+    if (!ec) names.push_back(target.string());
+  }
+  return names;
+}
+
+long HeldRemovedBackups(const TempDir& dir) {
+  const std::string name =
+      (std::filesystem::canonical(dir.path()) / "info.bak").string() + " (deleted)";
+  const auto names = OpenFileNames();
+  return std::count(names.begin(), names.end(), name);
+}
+
+// A rewrite holds the old info.bak open over the rename that puts the new backup in its place,
+// so that its blocks are freed after the command; the next write, the desktop's release and
+// the files' end each close it, and then nothing of it is left.
+TEST(Rewrite, OldBackupIsHeldOverItsRenameUntilReleased) {
+  const std::string before = ThreeRecords();
+  const std::string after = RecordBytes(SmithPerson()) + RecordBytes(ManualsSite());
+  enum class Release { Explicit, NextTransaction, End };
+  for (const Release release : {Release::Explicit, Release::NextTransaction, Release::End}) {
+    SCOPED_TRACE(static_cast<int>(release));
+    TempDir dir;
+    dir.Write("info.dat", before);
+    dir.Write("info.bak", kStaleBackup);
+    const std::size_t openBefore = OpenFileNames().size();
+    {
+      ContactFiles files(dir.path());
+      CopyToBackup(files, CheckOf(3, 2, "Acme")).DeleteRecord(2);
+      EXPECT_EQ(dir.Read("info.dat"), after);
+      EXPECT_EQ(dir.Read("info.bak"), before);
+      EXPECT_EQ(dir.Entries(), (Names{"info.bak", "info.dat"}));
+      EXPECT_TRUE(files.HoldsRetiredBackup());
+      EXPECT_EQ(HeldRemovedBackups(dir), 1);
+      EXPECT_EQ(OpenFileNames().size(), openBefore + 1);
+      if (release == Release::Explicit) files.ReleaseRetiredBackup();
+      if (release == Release::NextTransaction) {
+        WriteTransaction write(files, {IfChanged::GoOn});
+        EXPECT_FALSE(files.HoldsRetiredBackup());
+        EXPECT_EQ(HeldRemovedBackups(dir), 0);
+      }
+      if (release != Release::End) {
+        EXPECT_FALSE(files.HoldsRetiredBackup());
+        EXPECT_EQ(OpenFileNames().size(), openBefore);
+      }
+    }
+    EXPECT_EQ(HeldRemovedBackups(dir), 0);
+    EXPECT_EQ(OpenFileNames().size(), openBefore);
+    EXPECT_EQ(dir.Read("info.bak"), before);
+  }
+}
+
+// Nothing stands at info.bak, or only a second name of info.dat: nothing is held, and a backup
+// that is not a plain file is never opened (planted_backup.h's cases check what is kept).
+TEST(Rewrite, NoOldBackupOrOneOfInfoDatLeavesNothingHeldAfterRelease) {
+  for (const bool secondName : {false, true}) {
+    TempDir dir;
+    dir.Write("info.dat", ThreeRecords());
+    if (secondName) std::filesystem::create_hard_link(dir / "info.dat", dir / "info.bak");
+    const std::size_t openBefore = OpenFileNames().size();
+    ContactFiles files(dir.path());
+    CopyToBackup(files, CheckOf(3, 2, "Acme")).DeleteRecord(2);
+    EXPECT_EQ(dir.Read("info.bak"), ThreeRecords());
+    EXPECT_EQ(files.HoldsRetiredBackup(), secondName);
+    files.ReleaseRetiredBackup();
+    EXPECT_EQ(OpenFileNames().size(), openBefore);
+  }
+}
 
 // A rewrite cut short between its two renames leaves info.bak a second name of info.dat. The
 // next one keeps it as the backup, as it is, and leaves no temporary name: a rename of one

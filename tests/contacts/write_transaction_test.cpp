@@ -81,6 +81,7 @@ TEST_P(TransactionFaults, EveryFailedCallLeavesOldOrNewWholeAndSeenRight) {
     FaultRun run;
     std::vector<Notice> notices;
   };
+  FaultRun cleanRun;  // the run with no call failed, once made
   auto attempt = [&](long n) {
     TempDir dir;
     dir.Write("info.dat", before);
@@ -91,6 +92,7 @@ TEST_P(TransactionFaults, EveryFailedCallLeavesOldOrNewWholeAndSeenRight) {
     o.run = RunFailingCall(n, error.err, [&] {
       WriteTransaction write(files, {IfChanged::Refuse});
       c.write(write);
+      files.ReleaseRetiredBackup();  // as the desktop does once it shows the change
     });
     o.notices = files.TakeNotices();
     const std::string dat = dir.Read("info.dat"), bak = dir.Read("info.bak");
@@ -104,9 +106,11 @@ TEST_P(TransactionFaults, EveryFailedCallLeavesOldOrNewWholeAndSeenRight) {
       EXPECT_EQ(dat, c.after);
       // A failed call that did not stop the write came after the change, and is told; a
       // refused link is none (the backup is copied instead), nor is a failed close of a
-      // descriptor whose work was done (the folder's after its flush, the lock's).
+      // descriptor whose work was done (the folder's after its flush, the lock's), nor one of
+      // those that hold the old backup open over its rename.
       const std::string& failed = o.run.failedCall;
       if (failed == "Close") EXPECT_LE(o.notices.size(), 1u);
+      else if (!failed.empty() && HoldsOldBackup(cleanRun, n)) EXPECT_TRUE(o.notices.empty());
       else EXPECT_EQ(o.notices.size(), !failed.empty() && failed != "Link" ? 1u : 0u);
       for (const Notice& notice : o.notices) {
         EXPECT_EQ(notice.kind, Notice::Kind::NotFlushed);
@@ -123,6 +127,7 @@ TEST_P(TransactionFaults, EveryFailedCallLeavesOldOrNewWholeAndSeenRight) {
   const Outcome clean = attempt(0);
   ASSERT_FALSE(clean.run.threw);
   ASSERT_TRUE(clean.notices.empty());
+  cleanRun = clean.run;
   for (long n = 1; n <= clean.run.calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + ": " + clean.run.log[n - 1]);
     EXPECT_EQ(attempt(n).run.failedCall, clean.run.log[n - 1]);

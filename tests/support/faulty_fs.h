@@ -117,6 +117,9 @@ class FaultyFileSystem : public ForwardingFileSystem {
     return Fail("ListDirectory", path) ? -err_ : real().ListDirectory(path, names);
   }
   int Lock(int fd, LockKind kind) override { return Fail("Lock", fds_[fd]) ? -err_ : real().Lock(fd, kind); }
+  int StartWriteback(int fd, std::int64_t offset, std::int64_t n) override {
+    return Fail("StartWriteback", fds_[fd]) ? -err_ : real().StartWriteback(fd, offset, n);
+  }
   int Close(int fd) override {
     // Like the system's close, a failed close still releases the descriptor.
     std::erase(open_, fd);

@@ -5,6 +5,7 @@
 // The bytes are built here from the file format alone (field counts written out, marker
 // bytes spelled out), never through the engine, so a fault in the engine cannot hide itself.
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <initializer_list>
@@ -101,6 +102,7 @@ struct FaultRun {
   long calls = 0;            // calls made in all
   std::vector<int> openFds;  // descriptors still open afterwards
   std::vector<std::string> log;
+  std::vector<std::string> targets;  // for each call, the last part of its path
 };
 
 // Runs `work` with call `n` (1-based; 0 for none) failing with `err`, and every Link with
@@ -126,7 +128,24 @@ FaultRun RunFailingCall(long n, int err, Work&& work, int refuseLinks = 0) {
   run.calls = fs.calls();
   run.openFds = fs.openFds();
   run.log = fs.log();
+  run.targets = fs.targets();
   return run;
+}
+
+// Whether call n (1-based) of a run whose calls and their targets are `log` and `targets` is
+// one of those that hold the old info.bak open over its rename and release it: the first look
+// at the name, and every call on a descriptor of it. A failure of one only leaves the rename
+// to free its blocks.
+inline bool HoldsOldBackup(const std::vector<std::string>& log,
+                           const std::vector<std::string>& targets, long n) {
+  const auto& name = log[n - 1];
+  if (targets[n - 1] != "info.bak") return false;
+  if (name == "Open" || name == "Stat" || name == "Close") return true;
+  return name == "StatLink" &&
+         std::find(targets.begin(), targets.end(), "info.bak") - targets.begin() == n - 1;
+}
+inline bool HoldsOldBackup(const FaultRun& run, long n) {
+  return HoldsOldBackup(run.log, run.targets, n);
 }
 
 // The names in `dir` (and its subdirectories) of temporary files: NAME.tmp-XXXXXXXXXXXXXXXX.
