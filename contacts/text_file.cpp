@@ -6,10 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "contacts/file_error.h"
 #include "contacts/record_run.h"
 
@@ -18,23 +14,6 @@ namespace {
 
 constexpr std::size_t kReadChunk = 256 * 1024;
 
-// The first CR of [p, p + n) that no LF follows there (a CR in the last byte counts), or n.
-std::size_t FirstLoneCr(const char* p, std::size_t n) {
-  std::size_t i = 0;
-#ifdef __SSE2__
-  // Sixteen bytes at a time: a CR whose next byte is not an LF.
-  const __m128i cr = _mm_set1_epi8(kCR), lf = _mm_set1_epi8(kLF);
-  for (; i + 17 <= n; i += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    const int lone = _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr)));
-    if (lone) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(lone)));
-  }
-#endif
-  for (; i < n; ++i)
-    if (p[i] == kCR && (i + 1 == n || p[i + 1] != kLF)) return i;
-  return n;
-}
 }  // namespace
 
 void TextFile::Reset() {
@@ -195,33 +174,10 @@ std::size_t TextFile::NextMarkerLine() const {
 }
 
 int TextFile::CopyToMarkerLine(TextFile& out, bool& found) {
-  if (mode_ != Mode::Reading) return kNotOpenForInput;
-  if (!out.Writes()) return kNotOpenForOutput;
-  for (;;) {
-    // begin_ is the start of a line.
-    if (const int code = Ready2()) return code;
-    if (begin_ == end_ || MarkerAtBegin()) {
-      found = begin_ < end_;
-      return 0;
-    }
-    // Lines that end with CR LF are written as they are, a run of them at a time, up to the
-    // next line that starts a record, a CR without its LF, or the buffer's last whole line.
-    const std::size_t marker = NextMarkerLine();
-    const std::size_t lone = begin_ + FirstLoneCr(buf_.data() + begin_, marker - begin_);
-    std::size_t pos = marker;
-    if (lone < marker || marker == end_) {
-      const void* cr = memrchr(buf_.data() + begin_, kCR, lone - begin_);
-      pos = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - buf_.data()) + 2 : begin_;
-    }
-    if (pos > begin_) {
-      if (const int code = out.Append(buf_.data() + begin_, pos - begin_)) return code;
-      begin_ = pos;
-      continue;
-    }
-    // One line the run could not take: a CR alone, a line end at the end of the buffer, a line
-    // longer than the buffer, or the last line without a line end.
-    if (const int code = TakeLine(nullptr, 0, &out)) return code;
-  }
+  // The lines up to the next marker line are what is left of a record, or the lines before
+  // the first one: a copy of no whole record.
+  std::size_t copied = 0;
+  return CopyRecords(out, 0, copied, found);
 }
 
 int TextFile::CopyRecords(TextFile& out, std::size_t records, std::size_t& copied, bool& found) {
