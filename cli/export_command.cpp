@@ -1,5 +1,7 @@
 // export [--vcard3|--vcard4|--csv] [-o FILE] [TEXT]: the entries in another program's format.
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
@@ -10,14 +12,21 @@
 namespace tolvane {
 namespace {
 
+// "export takes one of --vcard3, --vcard4 and --csv"
+std::string OneFormatOnly() {
+  std::string text = "export takes one of ";
+  const std::size_t n = std::size(kExportFormats);
+  for (std::size_t i = 0; i < n; ++i)
+    text.append(i == 0 ? "" : i + 1 == n ? " and " : ", ").append(kExportFormats[i].option);
+  return text;
+}
+
 ExportFormat FormatOf(const Invocation& call) {
-  constexpr std::pair<const char*, ExportFormat> kFormats[] = {
-      {"--vcard3", ExportFormat::VCard3}, {"--vcard4", ExportFormat::VCard4}, {"--csv", ExportFormat::Csv}};
   std::optional<ExportFormat> format;
-  for (const auto& [option, f] : kFormats) {
-    if (!call.Has(option)) continue;
-    if (format && *format != f) throw UsageError("export takes one of --vcard3, --vcard4 and --csv");
-    format = f;
+  for (const ExportFormatInfo& f : kExportFormats) {
+    if (!call.Has(f.option)) continue;
+    if (format && *format != f.format) throw UsageError(OneFormatOnly());
+    format = f.format;
   }
   return format.value_or(ExportFormat::VCard3);
 }

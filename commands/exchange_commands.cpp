@@ -12,17 +12,17 @@ namespace {
 const QString kImportFilter = QStringLiteral("Contacts (*.vcf *.vcard *.csv);;All files (*)");
 
 ExportFormat FormatOf(const QString& filter) {
-  const QStringList filters = ExportFilters();
-  if (filter == filters[1]) return ExportFormat::VCard4;
-  if (filter == filters[2]) return ExportFormat::Csv;
-  return ExportFormat::VCard3;
+  for (const ExportFormatInfo& f : kExportFormats)
+    if (filter == QLatin1String(f.filter)) return f.format;
+  return kExportFormats[0].format;
 }
 
 }  // namespace
 
 QStringList ExportFilters() {
-  return {QStringLiteral("vCard 3.0 (*.vcf)"), QStringLiteral("vCard 4.0 (*.vcf)"),
-          QStringLiteral("CSV (*.csv)")};
+  QStringList filters;
+  for (const ExportFormatInfo& f : kExportFormats) filters << QLatin1String(f.filter);
+  return filters;
 }
 
 void ImportFilesCommand(const CommandContext& c, const QStringList& paths) {

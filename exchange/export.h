@@ -9,10 +9,9 @@
 
 #include "contacts/contact_files.h"
 #include "contacts/record_kind.h"
+#include "exchange/export_formats.h"
 
 namespace tolvane {
-
-enum class ExportFormat { VCard3, VCard4, Csv };
 
 struct ExportOptions {
   ExportFormat format = ExportFormat::VCard3;
