@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "exchange/ascii_case.h"
+#include "exchange/notes_form.h"
 #include "exchange/notes_names.h"
+#include "contacts/hash.h"
 #include "text/kind_names.h"
 
 namespace tolvane {
@@ -65,31 +69,6 @@ std::size_t ComponentCount(std::string_view property) {
   return 1;
 }
 
-// How the notes name what has no field of its own.
-struct Caption {
-  const char* property;
-  const char* text;
-};
-constexpr Caption kCaptions[] = {
-    {"TEL", notes_name::kPhone},   {"EMAIL", notes_name::kEmail},       {"ADR", notes_name::kAddress},
-    {"URL", notes_name::kWebSite}, {"NICKNAME", notes_name::kNickname}, {"BDAY", "Birthday"},
-    {"ANNIVERSARY", "Anniversary"}, {"X-ANNIVERSARY", "Anniversary"},
-    {"TITLE", notes_name::kTitle}, {"ROLE", "Role"},          {"ORG", "Organization"},
-    {"IMPP", "Messaging"},     {"CATEGORIES", "Categories"}, {"GENDER", "Gender"},
-    {"N", notes_name::kName},      {"FN", notes_name::kFullName},       {"PHOTO", "Photo"},
-    {"LOGO", "Logo"},          {"SOUND", "Sound"},        {"KEY", "Key"},
-    {"GEO", "Position"},       {"TZ", "Time zone"},       {"LANG", "Language"},
-    {"RELATED", "Related"},    {"MEMBER", "Member"},      {"LABEL", "Address label"},
-    {"MAILER", "Mailer"},      {"AGENT", "Agent"},        {"X-AIM", "AIM"},
-    {"X-ICQ", "ICQ"},          {"X-JABBER", "Jabber"},    {"X-SKYPE", "Skype"},
-    {"X-MSN", "MSN"},          {"X-YAHOO", "Yahoo"},      {"X-GADUGADU", "Gadu-Gadu"},
-};
-// The names of the components of structured values, for a part left over.
-constexpr const char* kNameParts[] = {notes_name::kLastName, notes_name::kFirstName, "Middle name",
-                                      "Name prefix", "Name suffix"};
-constexpr const char* kAddressParts[] = {"PO box", "Extended address", "Street", notes_name::kCity,
-                                         "Region", "Postal code", notes_name::kCountry};
-
 // Properties about the card rather than the contact, which import leaves out: the card's
 // version, maker, revision and identity, and the kind markers read before the fields.
 constexpr std::string_view kMetadata[] = {
@@ -116,11 +95,7 @@ Pick PickOf(const VProperty& p) {
   return Pick::Voice;
 }
 
-char SeparatorOf(std::string_view name) {
-  if (name == "N" || name == "ADR" || name == "ORG" || name == "GENDER") return ';';
-  if (name == "NICKNAME" || name == "CATEGORIES") return ',';
-  return 0;
-}
+char SeparatorOf(std::string_view name) { return SeparatorOfProperty(name); }
 
 bool IsPreferred(const VProperty& p) { return p.HasType("pref") || p.Param("PREF") == "1"; }
 
@@ -216,28 +191,44 @@ Occurrence* NthOccurrence(std::vector<Occurrence>& occurrences, int slotProperty
   return nullptr;
 }
 
-std::string CaptionOf(const VCard& card, const VProperty& p) {
-  std::string caption = p.name;
-  for (const Caption& c : kCaptions)
-    if (p.name == c.property) caption = c.text;
-  // An Apple label of the same group names it best; else the types, but the obvious ones.
-  std::string kind;
-  if (!p.group.empty()) {
-    for (const VProperty& q : card.properties)
-      if (q.name == "X-ABLABEL" && q.group == p.group) kind = UnescapeText(q.value);
-    if (kind.starts_with("_$!<") && kind.ends_with(">!$_")) kind = kind.substr(4, kind.size() - 8);
-  }
-  if (kind.empty()) {
-    for (const VParam& param : p.params) {
-      if (param.name != "TYPE") continue;
+// The Apple label that a property of a group has ("_$!<Mobile>!$_" is Apple's own "Mobile").
+std::string LabelOf(const VCard& card, const VProperty& p) {
+  if (p.group.empty()) return {};
+  std::string label;
+  for (const VProperty& q : card.properties)
+    if (q.name == "X-ABLABEL" && q.group == p.group) label = UnescapeText(q.value);
+  if (label.starts_with("_$!<") && label.ends_with(">!$_")) label = label.substr(4, label.size() - 8);
+  return label;
+}
+
+// The kinds of a property as the notes keep them: its types but those every such value has
+// (a voice telephone, an Internet e-mail address), a preference, and its Apple label.
+ValueKinds KindsOf(const VCard& card, const VProperty& p) {
+  ValueKinds kinds;
+  const auto add = [&](std::string type) {
+    if ((p.name == "TEL" && type == "voice") || (p.name == "EMAIL" && type == "internet")) return;
+    if (std::find(kinds.types.begin(), kinds.types.end(), type) == kinds.types.end())
+      kinds.types.push_back(std::move(type));
+  };
+  for (const VParam& param : p.params)
+    if (param.name == "TYPE")
       for (const std::string& t : SplitValue(param.value, ',')) {
-        const std::string type = Lower(t);
-        if (type == "pref" || type == "internet" || type == "voice" || type == "x400") continue;
-        kind += kind.empty() ? type : ", " + type;
+        if (t.empty()) continue;
+        if (IsTypeWord(t)) add(Lower(t));
+        else kinds.label += kinds.label.empty() ? t : ", " + t;
       }
-    }
-  }
-  return kind.empty() ? caption : caption + " (" + kind + ")";
+  if (p.Param("PREF") == "1") add("pref");
+  const std::string label = LabelOf(card, p);
+  if (!label.empty()) kinds.label = label;
+  return kinds;
+}
+
+// The caption of a property's value, or of one part of it.
+std::string CaptionOf(const VProperty& p, std::size_t part = SIZE_MAX) {
+  if (part != SIZE_MAX)
+    if (const char* caption = CaptionOfPart(p.name, part)) return caption;
+  const char* caption = CaptionOfProperty(p.name);
+  return caption ? caption : p.name;
 }
 
 void AddNotesLine(std::string& notes, std::string_view line) {
@@ -245,26 +236,22 @@ void AddNotesLine(std::string& notes, std::string_view line) {
   AppendNotesText(notes, line);
 }
 
-// What of an occurrence no field took, as notes lines.
+// What of an occurrence no field took, as notes lines: the whole value in one line, or each
+// part left over in its own.
 void NoteLeftOver(const VCard& card, const Occurrence& o, std::string& notes) {
   const VProperty& p = *o.property;
   if (o.used == 0) {
-    std::string text;
-    for (const std::string& part : o.parts) {
-      if (part.empty()) continue;
-      if (!text.empty()) text += ", ";
-      text += part;
-    }
-    if (!text.empty()) AddNotesLine(notes, NotesLine(CaptionOf(card, p), text));
+    if (std::all_of(o.parts.begin(), o.parts.end(), [](const std::string& s) { return s.empty(); }))
+      return;
+    AddNotesLine(notes, NotesPropertyLine(CaptionOf(p), KindsOf(card, p), o.parts,
+                                          SeparatorOf(CanonicalName(p))));
     return;
   }
   for (std::size_t i = 0; i < o.parts.size(); ++i) {
     if ((i < 32 && (o.used >> i & 1)) || o.parts[i].empty()) continue;
-    std::string name = CaptionOf(card, p);
-    if (p.name == "N" && i < std::size(kNameParts)) name = kNameParts[i];
-    if (p.name == "ADR" && i < std::size(kAddressParts)) name = kAddressParts[i];
-    if (p.name == "ORG" && i > 0) name = "Department";
-    AddNotesLine(notes, NotesLine(name, o.parts[i]));
+    const std::string part[] = {o.parts[i]};
+    const char separator = CaptionOfPart(p.name, i) ? 0 : SeparatorOf(CanonicalName(p));
+    AddNotesLine(notes, NotesPropertyLine(CaptionOf(p, i), {}, part, separator));
   }
 }
 
@@ -332,9 +319,42 @@ bool FullNameKnown(const std::string& fn, const Record& r, const Occurrence* n) 
          fn == JoinNonEmpty({part(1), part(2), part(0)}, " ");
 }
 
+// Each field that the Types line names: the slot that fills it, by its property and pick.
+struct FieldOfKinds {
+  const char* field;  // its name in the Types line
+  const char* property;
+  Pick pick;
+  int nth;
+};
+constexpr FieldOfKinds kFieldsOfKinds[] = {
+    {"Phone 1", "TEL", Pick::Voice, 0}, {"Phone 2", "TEL", Pick::Voice, 1},
+    {"Fax", "TEL", Pick::Fax, 0},       {"E-mail", "EMAIL", Pick::Any, 0},
+    {"Web site", "URL", Pick::Any, 0},  {"Address", "ADR", Pick::Any, 0},
+};
+
+// The type that export gives an address of the kind when the record says none.
+const char* DefaultAddressType(RecordKind kind) { return kind == RecordKind::Company ? "work" : "home"; }
+
+// The kinds of the values that went to fields, but those that export writes anyway.
+std::vector<FieldKinds> FieldKindsOf(const VCard& card, RecordKind kind, std::vector<Occurrence>& occurrences) {
+  const SlotIndex& index = SlotIndexOf(kind);
+  std::vector<FieldKinds> out;
+  for (const FieldOfKinds& f : kFieldsOfKinds) {
+    const Occurrence* o = NthOccurrence(occurrences, index.PropertyOf(f.property), f.pick, f.nth);
+    if (!o || o->used == 0) continue;
+    ValueKinds kinds = KindsOf(card, *o->property);
+    auto& types = kinds.types;
+    if (f.pick == Pick::Fax) std::erase(types, std::string("fax"));
+    if (std::string_view(f.property) == "ADR" && types.size() == 1 && types[0] == DefaultAddressType(kind))
+      types.clear();
+    if (!kinds.empty()) out.push_back({f.field, std::move(kinds)});
+  }
+  return out;
+}
+
 }  // namespace
 
-ForeignContact ContactOfCard(const VCard& card) {
+ForeignContact ContactOfCard(const VCard& card, CardUid where) {
   ForeignContact out;
   out.line = card.line;
   Record& r = out.record;
@@ -403,7 +423,15 @@ ForeignContact ContactOfCard(const VCard& card) {
     else if (!fn.empty() && fn != name) AddNotesLine(notes, NotesLine(notes_name::kFullName, fn));
   }
   for (const Occurrence& o : occurrences) NoteLeftOver(card, o, notes);
+  const std::string types = TypesLine(FieldKindsOf(card, r.kind, occurrences));
+  if (!types.empty()) AddNotesLine(notes, types);
   r.notes = std::move(notes);
+  // A card's UID stays with its record, but the one that export makes of the record's text,
+  // which the next export makes again.
+  if (const VProperty* uid = where == CardUid::InNotes ? card.Find("UID") : nullptr) {
+    const std::string value = UnescapeText(uid->value);
+    if (!value.empty() && value != RecordUid(r)) AddNotesLine(r.notes, UidLine(value));
+  }
   return out;
 }
 
@@ -453,6 +481,98 @@ const std::vector<Outgoing>& OutgoingOf(RecordKind kind) {
   return kinds[static_cast<int>(kind) - 1];
 }
 
+// The notes of a record as export reads them: the kinds of the fields' values, the UID, the
+// lines that stand for properties, and the user's own text, which goes out as NOTE.
+struct RecordNotes {
+  std::vector<FieldKinds> fieldKinds;
+  std::optional<std::string> uid;
+  std::vector<NotesProperty> properties;
+  std::string note;
+
+  const ValueKinds& KindsOf(const Slot& slot) const {
+    static const ValueKinds none;
+    for (const FieldOfKinds& f : kFieldsOfKinds) {
+      if (std::string_view(f.property) != slot.property || f.pick != slot.pick || f.nth != slot.nth) continue;
+      for (const FieldKinds& k : fieldKinds)
+        if (k.field == f.field) return k.kinds;
+    }
+    return none;
+  }
+};
+
+RecordNotes ReadRecordNotes(std::string_view text) {
+  RecordNotes out;
+  if (text.empty()) return out;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find("\r\n", at);
+    const std::string_view line = text.substr(at, end == std::string_view::npos ? end : end - at);
+    if (auto kinds = ReadTypesLine(line)) {
+      for (FieldKinds& k : *kinds) out.fieldKinds.push_back(std::move(k));
+    } else if (auto uid = out.uid ? std::nullopt : ReadUidLine(line)) {
+      out.uid = std::move(uid);
+    } else if (auto property = ReadNotesProperty(line)) {
+      out.properties.push_back(std::move(*property));
+    } else {
+      if (!out.note.empty()) out.note += "\r\n";
+      out.note += line;
+    }
+    if (end == std::string_view::npos) break;
+    at = end + 2;
+  }
+  return out;
+}
+
+// The properties whose value is a URI in vCard 4.0, written without the escapes of text.
+bool IsUriValued(std::string_view name) {
+  for (const char* uri : {"URL", "IMPP", "SOURCE", "MEMBER", "RELATED", "FBURL", "CALURI",
+                          "CALADRURI", "GEO", "PHOTO", "LOGO", "SOUND"})
+    if (name == uri) return true;
+  return false;
+}
+
+// A URI as a 4.0 value: as it stands, but a backslash, which no URI holds, and a line break
+// escaped, so that the value reads back as it was.
+void AppendUri(std::string& out, std::string_view uri) {
+  for (const char c : uri) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c != '\r') out += c;
+  }
+}
+
+// A part of N, ADR or ORG, a name of a Company or a Site, or a fourth nick name, put into the
+// first property of its name, which is made when the card has none.
+void AddToFirst(VCard& card, const NotesProperty& p) {
+  VProperty* first = nullptr;
+  for (VProperty& q : card.properties)
+    if (q.name == p.property) {
+      first = &q;
+      break;
+    }
+  if (!first) {
+    card.properties.push_back({"", p.property, {}, ""});
+    first = &card.properties.back();
+  }
+  const char separator = SeparatorOfProperty(p.property);
+  if (p.component < 0 && p.property == "N") {
+    first->value = JoinValue(p.parts, separator);
+    return;
+  }
+  std::vector<std::string> parts = SplitValue(first->value, separator);
+  if (p.property == "NICKNAME") {
+    if (parts.size() < 3) parts.resize(3);
+    parts.insert(parts.end(), p.parts.begin(), p.parts.end());
+  } else {
+    // A department follows the parts before it; the other parts have their places.
+    const std::size_t place = p.property == "ORG" ? std::max<std::size_t>(parts.size(), 1)
+                                                  : static_cast<std::size_t>(p.component);
+    if (parts.size() <= place) parts.resize(place + 1);
+    std::string& part = parts[place];
+    part += part.empty() ? p.parts.front() : "," + p.parts.front();
+  }
+  first->value = JoinValue(parts, separator);
+}
+
 bool Empty(const Outgoing& o, const Record& r) {
   return std::all_of(o.fields.begin(), o.fields.end(),
                      [&](const auto& f) { return r.fields[f.second].empty(); });
@@ -462,16 +582,35 @@ bool Empty(const Outgoing& o, const Record& r) {
 
 VCard CardOfRecord(const Record& r, VCardVersion version) {
   const bool v4 = version == VCardVersion::V4;
-  const auto type = [&](const char* t) {
-    return VParam{"TYPE", v4 ? Lower(t) : std::string(t)};
-  };
+  const RecordNotes notes = ReadRecordNotes(r.notes);
   VCard card;
   card.version = v4 ? "4.0" : "3.0";
-  card.properties.reserve(16);
+  card.properties.reserve(16 + notes.properties.size());
+  int groups = 0;
   const auto add = [&](std::string name, std::string value, std::vector<VParam> params = {}) {
     card.properties.push_back({"", std::move(name), std::move(params), std::move(value)});
   };
+  // A property with its kinds: the types as TYPE parameters (a 4.0 preference as PREF=1),
+  // an Apple label as the X-ABLabel of a group of its own.
+  const auto addKinds = [&](std::string name, std::string value, const ValueKinds& kinds,
+                            std::vector<std::string> types) {
+    std::vector<VParam> params;
+    bool pref = false;
+    for (const std::string& t : kinds.types) {
+      if (t == "pref" && v4) pref = true;
+      else if (std::find(types.begin(), types.end(), t) == types.end()) types.push_back(t);
+    }
+    for (const std::string& t : types) params.push_back({"TYPE", v4 ? t : Upper(t)});
+    if (pref) params.push_back({"PREF", "1"});
+    add(std::move(name), std::move(value), std::move(params));
+    if (!kinds.label.empty()) {
+      const std::string group = "item" + std::to_string(++groups);
+      card.properties.back().group = group;
+      card.properties.push_back({group, "X-ABLabel", {}, EscapeText(kinds.label)});
+    }
+  };
   add("PRODID", std::string(kProducer));
+  add("UID", EscapeText(notes.uid ? *notes.uid : RecordUid(r)));
   if (r.kind == RecordKind::Company) {
     if (v4) add("KIND", "org");
     else add("X-ABSHOWAS", "COMPANY");
@@ -479,8 +618,10 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
   if (r.kind == RecordKind::Site) add("X-TOLVANE-KIND", Lower(KindName(r.kind)));
 
   const std::vector<Outgoing>& outgoing = OutgoingOf(r.kind);
-  const std::string& fn =
+  std::string fn =
       r.kind == RecordKind::Person ? PersonFullName(r) : r.fields[FieldIndex(r.kind, "Name1")];
+  for (const NotesProperty& p : notes.properties)
+    if (p.property == "FN") fn = p.parts.front();
   // N always comes first, even empty; a Company's and a Site's N has no names.
   if (outgoing.empty() || std::string_view(outgoing.front().slot->property) != "N") {
     add("N", ";;;;");
@@ -499,12 +640,6 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
     if (name != "N" && !later && Empty(o, r)) continue;
     parts.assign(o.components, {});
     for (const auto& [component, field] : o.fields) parts[component] = r.fields[field];
-    std::vector<VParam> params;
-    if (o.slot->pick == Pick::Voice) params.push_back(type("VOICE"));
-    if (o.slot->pick == Pick::Fax) params.push_back(type("FAX"));
-    if (name == "ADR") params.push_back(type(r.kind == RecordKind::Company ? "WORK" : "HOME"));
-    if (name == "EMAIL" && !v4) params.push_back(type("INTERNET"));
-    std::string value;
     if (name == "BDAY") {
       const std::string_view dob = parts.front();
       if (IsDate(dob)) add("BDAY", std::string(dob));
@@ -514,15 +649,57 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
     }
     if (name == "NICKNAME")
       while (!parts.empty() && parts.back().empty()) parts.pop_back();
+    std::string value;
     for (std::size_t k = 0; k < parts.size(); ++k) {
       if (k) value += o.slot->separator;
-      AppendEscaped(value, parts[k]);
+      if (name == "URL" && v4) AppendUri(value, parts[k]);
+      else AppendEscaped(value, parts[k]);
     }
-    add(std::string(name), std::move(value), std::move(params));
+    const ValueKinds& kinds = notes.KindsOf(*o.slot);
+    const bool typed = std::any_of(kinds.types.begin(), kinds.types.end(),
+                                   [](const std::string& t) { return t != "pref"; });
+    std::vector<std::string> types;
+    if (o.slot->pick == Pick::Voice && !typed) types.push_back("voice");
+    if (o.slot->pick == Pick::Fax) types.push_back("fax");
+    if (name == "ADR" && !typed) types.push_back(DefaultAddressType(r.kind));
+    if (name == "EMAIL" && !v4) types.push_back("internet");
+    addKinds(std::string(name), std::move(value), kinds, std::move(types));
     if (name == "N") add("FN", EscapeText(fn));
   }
-  if (!r.notes.empty()) add("NOTE", EscapeText(r.notes));
+  for (const NotesProperty& p : notes.properties) {
+    if (p.property == "FN") continue;
+    if (p.component >= 0 || (p.property == "NICKNAME" && card.Find("NICKNAME")) ||
+        (p.property == "N" && r.kind != RecordKind::Person)) {
+      AddToFirst(card, p);
+      continue;
+    }
+    std::string name = p.property;
+    if (name == "ANNIVERSARY" && !v4) name = "X-ANNIVERSARY";
+    const char separator = SeparatorOfProperty(name);
+    std::string value;
+    if (separator) value = JoinValue(p.parts, separator);
+    else if (v4 && IsUriValued(name)) AppendUri(value, p.parts.front());
+    else value = EscapeText(p.parts.front());
+    addKinds(std::move(name), std::move(value), p.kinds, {});
+  }
+  if (!notes.note.empty()) add("NOTE", EscapeText(notes.note));
   return card;
+}
+
+std::string RecordUid(const Record& r) {
+  std::string text(1, Kind(r.kind).digit);
+  for (const std::string& value : r.fields) (text += '\n') += value;
+  (text += '\0') += r.notes;
+  const std::uint64_t halves[] = {Fnv1a64(text), Fnv1a64("uid\n" + text)};
+  char hex[33];
+  std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(halves[0]),
+                static_cast<unsigned long long>(halves[1]));
+  // A UUID of version 8 (made by its own rule, RFC 9562) and of the RFC's variant.
+  hex[12] = '8';
+  hex[16] = "89ab"[hex[16] % 4];
+  const std::string h(hex, 32);
+  return "urn:uuid:" + h.substr(0, 8) + '-' + h.substr(8, 4) + '-' + h.substr(12, 4) + '-' +
+         h.substr(16, 4) + '-' + h.substr(20);
 }
 
 }  // namespace tolvane

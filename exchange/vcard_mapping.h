@@ -21,7 +21,14 @@
 
 namespace tolvane {
 
-ForeignContact ContactOfCard(const VCard& card);
+// Where a card's UID is kept: in the record's notes ("UID: ..."), or by the caller, as the sync
+// keeps it in its state.
+enum class CardUid { InNotes, Elsewhere };
+ForeignContact ContactOfCard(const VCard& card, CardUid uid = CardUid::InNotes);
 VCard CardOfRecord(const Record& record, VCardVersion version);
+
+// The UID that export gives a record whose notes hold none: a UUID made of the record's
+// kind, fields and notes (UTF-8), so that it stays the same while the record does.
+std::string RecordUid(const Record& record);
 
 }  // namespace tolvane

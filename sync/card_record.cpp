@@ -136,7 +136,7 @@ std::optional<VCard> ParseCard(const std::string& text, std::string& why) {
 }
 
 std::optional<Record> StoredRecord(const VCard& card, std::string& why) {
-  return StorableContact(ContactOfCard(card), why);
+  return StorableContact(ContactOfCard(card, CardUid::Elsewhere), why);
 }
 
 std::string ContactKey(const Record& r) {
@@ -158,14 +158,17 @@ std::string NameOf(const Record& record) { return Cp1252ToUtf8(MakeLabel(record)
 
 std::string NewCardText(const Record& record, const std::string& uid) {
   VCard card = CardOfRecord(Utf8Of(record), VCardVersion::V3);
-  card.properties.insert(card.properties.begin() + 1, {"", "UID", {}, EscapeText(uid)});
+  for (VProperty& p : card.properties)
+    if (p.name == "UID") p.value = EscapeText(uid);
   return WriteCard(card, VCardVersion::V3);
 }
 
 VCard MergedCard(const VCard& server, const Record& record) {
   const VCardVersion version = server.version == "4.0" ? VCardVersion::V4 : VCardVersion::V3;
   const auto before = Stored(server);
-  const VCard ours = CardOfRecord(Utf8Of(record), version);
+  // The card keeps the server's UID: it is the card's name there.
+  VCard ours = CardOfRecord(Utf8Of(record), version);
+  std::erase_if(ours.properties, [](const VProperty& p) { return p.name == "UID"; });
   const auto oursStored = Stored(ours);
   if (!before || !oursStored) return ours;  // nothing of the server's can be told apart
 

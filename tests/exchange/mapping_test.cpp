@@ -170,7 +170,8 @@ const ForeignCase kForeign[] = {
      {{"lastname1", "Doe"}, {"firstname1", "Jane"}, {"phone1", "3"}, {"phone2", "1"},
       {"fax1", "2"}, {"email1", "a@x"}, {"address1", "1 Main"}, {"city1", "Town"}, {"zip1", "123"}},
      "hello\r\nthere\r\nMiddle name: Q\r\nName prefix: Dr.\r\nPhone (home): 4\r\n"
-     "E-mail (work): b@x\r\nAddress (work): 2 Side, City\r\nAnniversary: 2001-01-01"},
+     "E-mail (work): b@x\r\nAddress (work): ; ; 2 Side; City\r\nAnniversary: 2001-01-01\r\n"
+     "Types: Phone 1 (cell, pref); Phone 2 (work)"},
     {"an Apple label names the extra value",
      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Roe;Ann;;;\r\nitem1.EMAIL:first@x\r\nitem2.EMAIL:second@x\r\n"
      "item2.X-ABLabel:_$!<Other>!$_\r\nEND:VCARD\r\n",
@@ -183,11 +184,12 @@ const ForeignCase kForeign[] = {
      "Full name: The Raven\r\nNickname: d"},
     {"only a full name",
      "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Mom\r\nTEL;CELL:555\r\nEND:VCARD\r\n",
-     RecordKind::Person, {{"lastname1", "Mom"}, {"phone1", "555"}}, ""},
+     RecordKind::Person, {{"lastname1", "Mom"}, {"phone1", "555"}}, "Types: Phone 1 (cell)"},
     {"an organization without names is a Company",
      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Acme\r\nORG:Acme;Sales\r\nTITLE:Boss\r\n"
      "TEL;TYPE=WORK:1\r\nEND:VCARD\r\n",
-     RecordKind::Company, {{"Name1", "Acme"}, {"phone1", "1"}}, "Department: Sales\r\nTitle: Boss"},
+     RecordKind::Company, {{"Name1", "Acme"}, {"phone1", "1"}},
+     "Department: Sales\r\nTitle: Boss\r\nTypes: Phone 1 (work)"},
     {"a 4.0 organization with a tel: URI",
      "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Org One\r\nTEL;VALUE=uri:tel:+1-555\r\nEND:VCARD\r\n",
      RecordKind::Company, {{"Name1", "Org One"}, {"phone1", "+1-555"}}, ""},

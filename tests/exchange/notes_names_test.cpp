@@ -54,8 +54,8 @@ TEST(NotesNames, AVCardsLeftoverValuesAreNamedAsTheFieldsTheyWouldFill) {
   ASSERT_EQ(reader.Next(card, problem), VCardReader::Result::Card) << problem;
   const std::string notes = ContactOfCard(card).record.notes;
   for (const std::string& line : std::vector<std::string>
-       {kNames.at("Name1") + ": Jones, Bea", "Full name: Ann B. Smith", kNames.at("nick1") + ": Bee",
-        kNames.at("address1") + ": 2 Street, Bergen", kNames.at("phone1") + ": 3",
+       {kNames.at("Name1") + ": Jones; Bea", "Full name: Ann B. Smith", kNames.at("nick1") + ": Bee",
+        kNames.at("address1") + ": ; ; 2 Street; Bergen", kNames.at("phone1") + ": 3",
         kNames.at("email1") + ": b@example.org", kNames.at("ws1") + ": https://b.example",
         kNames.at("title1") + ": Clerk"})
     EXPECT_NE(("\r\n" + notes + "\r\n").find("\r\n" + line + "\r\n"), std::string::npos) << line << " in " << notes;
