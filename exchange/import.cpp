@@ -20,6 +20,7 @@
 #include "exchange/csv_contacts.h"
 #include "exchange/input_file.h"
 #include "exchange/input_limits.h"
+#include "exchange/notes_form.h"
 #include "exchange/notes_names.h"
 #include "exchange/ordered_pipeline.h"
 #include "exchange/storable_text.h"
@@ -51,12 +52,13 @@ void MoveLineBreaksToNotes(Record& r) {
     const std::size_t cut = FindEither(value, '\r', '\n');
     if (cut == std::string::npos) continue;
     std::size_t pos = cut;
-    while (pos < value.size()) {
+    for (std::size_t number = 2; pos < value.size(); ++number) {
       const std::size_t start = value.find_first_not_of("\r\n", pos);
       if (start == std::string::npos) break;
       const std::size_t end = std::min(FindEither(value, '\r', '\n', start), value.size());
       if (!r.notes.empty()) r.notes += "\r\n";
-      r.notes += NotesLine(NotesNameOfField(names[i]), std::string_view(value).substr(start, end - start));
+      r.notes += ContinuationLine(NotesNameOfField(r.kind, i), number,
+                                  std::string_view(value).substr(start, end - start));
       pos = end;
     }
     value.resize(cut);
@@ -68,6 +70,7 @@ std::optional<Record> Storable(const ForeignContact& contact, bool transliterate
                                bool& transliterated, std::string& why) {
   Record r = contact.record;
   MoveLineBreaksToNotes(r);
+  DropMadeUid(r);
   transliterated = false;
   const auto convert = [&](std::string& text) {
     StorableText t = ToStorableText(text, transliterate);

@@ -72,11 +72,15 @@ constexpr NotesCaption kCaptions[] = {
 constexpr std::string_view kTypeWords[] = {
     "home", "work", "cell", "mobile", "fax", "pager", "voice", "text", "video", "textphone",
     "modem", "car", "isdn", "bbs", "msg", "pcs", "pref", "internet", "x400", "intl", "dom",
-    "postal", "parcel", "main", "other", "iphone", "personal", "business"};
+    "postal", "parcel", "main", "other", "iphone", "personal", "business",
+    // RELATED's
+    "contact", "acquaintance", "friend", "met", "co-worker", "colleague", "co-resident",
+    "neighbor", "child", "parent", "sibling", "spouse", "kin", "muse", "crush", "date",
+    "sweetheart", "me", "agent", "emergency"};
 
 constexpr char kTypesCaption[] = "Types";
 constexpr std::string_view kFieldsWithKinds[] = {"Phone 1", "Phone 2", "Fax", "E-mail", "Web site",
-                                                 "Address"};
+                                                 "Address", "Organization"};
 
 bool IsXName(std::string_view name) {
   if (name.size() < 3 || (name[0] != 'X' && name[0] != 'x') || name[1] != '-') return false;
@@ -277,6 +281,22 @@ std::optional<std::vector<FieldKinds>> ReadTypesLine(std::string_view line) {
   }
   if (out.empty()) return std::nullopt;
   return out;
+}
+
+std::string ContinuationLine(std::string_view fieldName, std::size_t number, std::string_view text) {
+  return std::string(fieldName) + " line " + std::to_string(number) + ": " + std::string(text);
+}
+
+std::optional<Continuation> ReadContinuationLine(std::string_view line) {
+  const std::size_t colon = line.find(": ");
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view head = line.substr(0, colon);
+  const std::size_t word = head.rfind(" line ");
+  if (word == std::string_view::npos || word == 0 || word + 6 == head.size()) return std::nullopt;
+  const std::string_view number = head.substr(word + 6);
+  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return Continuation{std::string(head.substr(0, word)), std::string(line.substr(colon + 2))};
 }
 
 std::optional<std::string> ReadUidLine(std::string_view line) {

@@ -9,6 +9,7 @@
 //   Middle name: Quentin                   a part of N, ADR or ORG that no field holds
 //   Types: Phone 1 (cell); E-mail (work)   the kinds of the values our fields hold
 //   UID: urn:uuid:1b4e28ba-2fa1-11d2-883f-0016d3cca427
+//   Address line 2: Building 3             the second line of a field's value
 //
 // The kinds in brackets are type words in lower case ("home", "work", "cell", "pref": see
 // IsTypeWord) and, for any other word, the Apple label of the value ("Phone (Büro): ...").
@@ -72,13 +73,22 @@ std::string NotesPropertyLine(std::string_view caption, const ValueKinds& kinds,
 
 // The kinds of the values that our fields hold, by the field's caption in the Types line.
 struct FieldKinds {
-  std::string field;  // "Phone 1", "Phone 2", "Fax", "E-mail", "Web site", "Address"
+  std::string field;  // "Phone 1", "Phone 2", "Fax", "E-mail", "Web site", "Address", "Organization"
   ValueKinds kinds;
 };
 // The Types line, or empty when no field has kinds.
 std::string TypesLine(std::span<const FieldKinds> fields);
 // The entries of a Types line, or nothing when the line is not one.
 std::optional<std::vector<FieldKinds>> ReadTypesLine(std::string_view line);
+
+// A field's value that held line breaks: the field keeps its first line, and each further
+// line is a notes line "Address line 2: Building 3" under the field's notes name.
+std::string ContinuationLine(std::string_view fieldName, std::size_t number, std::string_view text);
+struct Continuation {
+  std::string fieldName;  // "Address"
+  std::string text;
+};
+std::optional<Continuation> ReadContinuationLine(std::string_view line);
 
 inline constexpr char kUidCaption[] = "UID";
 // "UID: value", or nothing.

@@ -1,6 +1,7 @@
 #include "exchange/notes_names.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace tolvane {
 namespace {
@@ -27,6 +28,14 @@ const char* NotesNameOfField(const char* field) {
   for (const FieldName& f : kFieldNames)
     if (std::strcmp(f.field, field) == 0) return f.name;
   return field;
+}
+
+std::string NotesNameOfField(RecordKind kind, std::size_t field) {
+  const auto fields = Kind(kind).fields;
+  const std::string_view name = NotesNameOfField(fields[field]);
+  int same = 0;
+  for (std::size_t i = 0; i <= field; ++i) same += name == NotesNameOfField(fields[i]);
+  return same == 1 ? std::string(name) : std::string(name) + ' ' + std::to_string(same);
 }
 
 }  // namespace tolvane

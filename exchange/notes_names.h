@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "contacts/record_kind.h"
+
 namespace tolvane {
 namespace notes_name {
 
@@ -38,5 +40,8 @@ inline std::string NotesLine(std::string_view name, std::string_view value) {
 // The name the notes give the value of our field `field` ("lastname1": "Last name"); the
 // field's own name for one that no kind has.
 const char* NotesNameOfField(const char* field);
+// The same, told apart where two fields of the kind share it: the second nick name is
+// "Nickname 2", the second phone "Phone 2".
+std::string NotesNameOfField(RecordKind kind, std::size_t field);
 
 }  // namespace tolvane

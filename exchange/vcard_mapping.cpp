@@ -330,10 +330,12 @@ constexpr FieldOfKinds kFieldsOfKinds[] = {
     {"Phone 1", "TEL", Pick::Voice, 0}, {"Phone 2", "TEL", Pick::Voice, 1},
     {"Fax", "TEL", Pick::Fax, 0},       {"E-mail", "EMAIL", Pick::Any, 0},
     {"Web site", "URL", Pick::Any, 0},  {"Address", "ADR", Pick::Any, 0},
+    {"Organization", "ORG", Pick::Any, 0},
 };
 
-// The type that export gives an address of the kind when the record says none.
-const char* DefaultAddressType(RecordKind kind) { return kind == RecordKind::Company ? "work" : "home"; }
+// The type that export gives an address or a telephone of the kind when the record says
+// none: a person's are at home, a company's at work.
+const char* DefaultPlaceType(RecordKind kind) { return kind == RecordKind::Company ? "work" : "home"; }
 
 // The kinds of the values that went to fields, but those that export writes anyway.
 std::vector<FieldKinds> FieldKindsOf(const VCard& card, RecordKind kind, std::vector<Occurrence>& occurrences) {
@@ -345,8 +347,8 @@ std::vector<FieldKinds> FieldKindsOf(const VCard& card, RecordKind kind, std::ve
     ValueKinds kinds = KindsOf(card, *o->property);
     auto& types = kinds.types;
     if (f.pick == Pick::Fax) std::erase(types, std::string("fax"));
-    if (std::string_view(f.property) == "ADR" && types.size() == 1 && types[0] == DefaultAddressType(kind))
-      types.clear();
+    const bool placed = std::string_view(f.property) == "ADR" || f.pick == Pick::Voice;
+    if (placed && types.size() == 1 && types[0] == DefaultPlaceType(kind)) types.clear();
     if (!kinds.empty()) out.push_back({f.field, std::move(kinds)});
   }
   return out;
@@ -426,11 +428,10 @@ ForeignContact ContactOfCard(const VCard& card, CardUid where) {
   const std::string types = TypesLine(FieldKindsOf(card, r.kind, occurrences));
   if (!types.empty()) AddNotesLine(notes, types);
   r.notes = std::move(notes);
-  // A card's UID stays with its record, but the one that export makes of the record's text,
-  // which the next export makes again.
+  // A card's UID stays with its record (DropMadeUid takes out the one export made).
   if (const VProperty* uid = where == CardUid::InNotes ? card.Find("UID") : nullptr) {
     const std::string value = UnescapeText(uid->value);
-    if (!value.empty() && value != RecordUid(r)) AddNotesLine(r.notes, UidLine(value));
+    if (!value.empty()) AddNotesLine(r.notes, UidLine(value));
   }
   return out;
 }
@@ -487,6 +488,7 @@ struct RecordNotes {
   std::vector<FieldKinds> fieldKinds;
   std::optional<std::string> uid;
   std::vector<NotesProperty> properties;
+  std::vector<Continuation> continued;
   std::string note;
 
   const ValueKinds& KindsOf(const Slot& slot) const {
@@ -500,8 +502,16 @@ struct RecordNotes {
   }
 };
 
-RecordNotes ReadRecordNotes(std::string_view text) {
+// The field of `kind` that the notes call `name` ("Address": address1), or npos.
+std::size_t FieldNamed(RecordKind kind, std::string_view name) {
+  for (std::size_t i = 0; i < Kind(kind).fields.size(); ++i)
+    if (name == NotesNameOfField(kind, i)) return i;
+  return std::string::npos;
+}
+
+RecordNotes ReadRecordNotes(RecordKind kind, std::string_view text) {
   RecordNotes out;
+  const auto fieldNamed = [&](const std::string& name) { return FieldNamed(kind, name) != std::string::npos; };
   if (text.empty()) return out;
   for (std::size_t at = 0;;) {
     const std::size_t end = text.find("\r\n", at);
@@ -512,6 +522,8 @@ RecordNotes ReadRecordNotes(std::string_view text) {
       out.uid = std::move(uid);
     } else if (auto property = ReadNotesProperty(line)) {
       out.properties.push_back(std::move(*property));
+    } else if (auto more = ReadContinuationLine(line); more && fieldNamed(more->fieldName)) {
+      out.continued.push_back(std::move(*more));
     } else {
       if (!out.note.empty()) out.note += "\r\n";
       out.note += line;
@@ -582,7 +594,15 @@ bool Empty(const Outgoing& o, const Record& r) {
 
 VCard CardOfRecord(const Record& r, VCardVersion version) {
   const bool v4 = version == VCardVersion::V4;
-  const RecordNotes notes = ReadRecordNotes(r.notes);
+  const RecordNotes notes = ReadRecordNotes(r.kind, r.notes);
+  // A value's further lines go back into it.
+  Record joined;
+  if (!notes.continued.empty()) {
+    joined = r;
+    for (const Continuation& more : notes.continued)
+      (joined.fields[FieldNamed(r.kind, more.fieldName)] += '\n') += more.text;
+  }
+  const Record& fields = notes.continued.empty() ? r : joined;
   VCard card;
   card.version = v4 ? "4.0" : "3.0";
   card.properties.reserve(16 + notes.properties.size());
@@ -619,7 +639,7 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
 
   const std::vector<Outgoing>& outgoing = OutgoingOf(r.kind);
   std::string fn =
-      r.kind == RecordKind::Person ? PersonFullName(r) : r.fields[FieldIndex(r.kind, "Name1")];
+      r.kind == RecordKind::Person ? PersonFullName(fields) : fields.fields[FieldIndex(r.kind, "Name1")];
   for (const NotesProperty& p : notes.properties)
     if (p.property == "FN") fn = p.parts.front();
   // N always comes first, even empty; a Company's and a Site's N has no names.
@@ -636,10 +656,10 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
     bool later = false;
     for (std::size_t j = i + 1; j < outgoing.size(); ++j)
       later = later || (outgoing[j].slot->property == name && outgoing[j].slot->pick == o.slot->pick &&
-                        !Empty(outgoing[j], r));
-    if (name != "N" && !later && Empty(o, r)) continue;
+                        !Empty(outgoing[j], fields));
+    if (name != "N" && !later && Empty(o, fields)) continue;
     parts.assign(o.components, {});
-    for (const auto& [component, field] : o.fields) parts[component] = r.fields[field];
+    for (const auto& [component, field] : o.fields) parts[component] = fields.fields[field];
     if (name == "BDAY") {
       const std::string_view dob = parts.front();
       if (IsDate(dob)) add("BDAY", std::string(dob));
@@ -659,9 +679,9 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
     const bool typed = std::any_of(kinds.types.begin(), kinds.types.end(),
                                    [](const std::string& t) { return t != "pref"; });
     std::vector<std::string> types;
-    if (o.slot->pick == Pick::Voice && !typed) types.push_back("voice");
+    if (o.slot->pick == Pick::Voice && !typed) types = {"voice", DefaultPlaceType(r.kind)};
     if (o.slot->pick == Pick::Fax) types.push_back("fax");
-    if (name == "ADR" && !typed) types.push_back(DefaultAddressType(r.kind));
+    if (name == "ADR" && !typed) types.push_back(DefaultPlaceType(r.kind));
     if (name == "EMAIL" && !v4) types.push_back("internet");
     addKinds(std::string(name), std::move(value), kinds, std::move(types));
     if (name == "N") add("FN", EscapeText(fn));
@@ -684,6 +704,23 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
   }
   if (!notes.note.empty()) add("NOTE", EscapeText(notes.note));
   return card;
+}
+
+void DropMadeUid(Record& r) {
+  for (std::size_t at = 0; at < r.notes.size();) {
+    const std::size_t end = std::min(r.notes.find("\r\n", at), r.notes.size());
+    const auto uid = ReadUidLine(std::string_view(r.notes).substr(at, end - at));
+    if (!uid) {
+      at = end + 2;
+      continue;
+    }
+    // The line and the line end before it, or after it for the first line.
+    const std::size_t from = at == 0 ? 0 : at - 2, to = at == 0 ? std::min(end + 2, r.notes.size()) : end;
+    const std::string line = r.notes.substr(from, to - from);
+    r.notes.erase(from, to - from);
+    if (*uid != RecordUid(r)) r.notes.insert(from, line);
+    return;
+  }
 }
 
 std::string RecordUid(const Record& r) {

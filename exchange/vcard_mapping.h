@@ -30,5 +30,8 @@ VCard CardOfRecord(const Record& record, VCardVersion version);
 // The UID that export gives a record whose notes hold none: a UUID made of the record's
 // kind, fields and notes (UTF-8), so that it stays the same while the record does.
 std::string RecordUid(const Record& record);
+// Takes out of a record (UTF-8) read from a card the notes line of the card's UID when that
+// UID is the one export made of the record itself, which the next export makes again.
+void DropMadeUid(Record& record);
 
 }  // namespace tolvane

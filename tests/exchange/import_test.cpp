@@ -100,7 +100,7 @@ TEST(ImportFiles, RefusesWhatTheFileCannotHoldAndImportsTheRest) {
   EXPECT_THAT(report.refused[1].why, HasSubstr("another record"));
   // The second line of the street went into the notes.
   EXPECT_THAT(dir.Read("info.dat"), HasSubstr("\r\nline one\r\n"));
-  EXPECT_THAT(dir.Read("info.dat"), HasSubstr("\r\nAddress: line two\r\n"));
+  EXPECT_THAT(dir.Read("info.dat"), HasSubstr("\r\nAddress line 2: line two\r\n"));
 
   ImportOptions options;
   options.transliterate = true;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
 #include "exchange/export.h"
+#include "exchange/import.h"
 #include "exchange/storable_text.h"
 #include "exchange/vcard.h"
 #include "exchange/vcard_mapping.h"
@@ -48,10 +50,11 @@ Record Back(const std::string& exported, ExportFormat format) {
     contact = ContactOfCard(card);
     EXPECT_EQ(reader.Next(card, problem), VCardReader::Result::End);
   }
-  Record r = contact.record;
-  for (std::string& v : r.fields) v = *Utf8ToCp1252(v);
-  r.notes = *Utf8ToCp1252(r.notes);
-  return r;
+  // As import stores it.
+  std::string why;
+  const std::optional<Record> stored = StorableContact(contact, why);
+  EXPECT_TRUE(stored) << why;
+  return stored.value_or(Record{});
 }
 
 std::string Csv(const Record& r) { return CsvHeader() + ExportRecord(r, ExportFormat::Csv); }
@@ -189,7 +192,7 @@ const ForeignCase kForeign[] = {
      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Acme\r\nORG:Acme;Sales\r\nTITLE:Boss\r\n"
      "TEL;TYPE=WORK:1\r\nEND:VCARD\r\n",
      RecordKind::Company, {{"Name1", "Acme"}, {"phone1", "1"}},
-     "Department: Sales\r\nTitle: Boss\r\nTypes: Phone 1 (work)"},
+     "Department: Sales\r\nTitle: Boss"},
     {"a 4.0 organization with a tel: URI",
      "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Org One\r\nTEL;VALUE=uri:tel:+1-555\r\nEND:VCARD\r\n",
      RecordKind::Company, {{"Name1", "Org One"}, {"phone1", "+1-555"}}, ""},

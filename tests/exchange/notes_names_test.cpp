@@ -25,7 +25,7 @@ const std::map<std::string, std::string> kNames = {
     {"ws1", "Web site"},        {"Name1", "Name"},            {"Address1", "Address"},
 };
 
-TEST(NotesNames, ASecondLineOfEveryFieldOfEveryKindGoesToTheNotesUnderItsName) {
+TEST(NotesNames, ASecondLineOfEveryFieldOfEveryKindGoesToTheNotesUnderItsNameAndBackIntoIt) {
   for (const KindInfo& kind : Kinds()) {
     for (std::size_t i = 0; i < kind.fields.size(); ++i) {
       ForeignContact contact;
@@ -36,7 +36,18 @@ TEST(NotesNames, ASecondLineOfEveryFieldOfEveryKindGoesToTheNotesUnderItsName) {
       ASSERT_TRUE(stored) << why;
       EXPECT_EQ(stored->fields[i], "first");
       ASSERT_TRUE(kNames.count(kind.fields[i])) << kind.fields[i];
-      EXPECT_EQ(stored->notes, "before\r\n" + kNames.at(kind.fields[i]) + ": second") << kind.fields[i];
+      // A name that two fields share is told apart by the field's place among them.
+      std::string name = kNames.at(kind.fields[i]);
+      int same = 0;
+      for (std::size_t j = 0; j <= i; ++j) same += kNames.at(kind.fields[j]) == name;
+      if (same > 1) name += " " + std::to_string(same);
+      EXPECT_EQ(stored->notes, "before\r\n" + name + " line 2: second") << kind.fields[i];
+      // Export gives the field its second line back, and import keeps the same record.
+      const VCard card = CardOfRecord(*stored, VCardVersion::V3);
+      const auto again = StorableContact(ContactOfCard(card), why);
+      ASSERT_TRUE(again) << why;
+      EXPECT_EQ(again->fields, stored->fields) << kind.fields[i];
+      EXPECT_EQ(again->notes, stored->notes) << kind.fields[i];
     }
   }
 }

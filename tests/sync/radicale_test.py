@@ -6,6 +6,7 @@ a constant number of requests when nothing changed, a wrong password and a stopp
 then the faults of radicale_faults.py."""
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -101,7 +102,8 @@ def scenario(server, root):
     for href in server.cards():
         etag, text = server.get(href)
         if "N:Brown" in text:
-            status = server.request("PUT", href, text.replace("TEL;TYPE=VOICE:3", "TEL;TYPE=VOICE:30").encode(),
+            changed = re.sub(r"(\r\nTEL[^:\r]*):3\r\n", r"\1:30\r\n", text)
+            status = server.request("PUT", href, changed.encode(),
                                     {"If-Match": etag, "Content-Type": "text/vcard"})[0]
             check(status in (201, 204), "phone's change %d" % status)
     # The sync's rewrite here leaves info.bak alone: it keeps the file before the user's last
