@@ -14,6 +14,7 @@ enum class Form {
   Text,    // the value is the property's whole text
   Part,    // one component of a structured value (N, ADR, ORG)
   Postal,  // an RFC 4517 postal address ("line $ line"): the street component, in lines
+  Labeled, // an RFC 2079 labeled URI ("uri label"): the URI, and the label beside it
   Binary,  // a picture, a sound, a certificate: left out, as the vCard mapping leaves it
 };
 
@@ -82,7 +83,7 @@ constexpr Place kPlaces[] = {
     {"workurl", "URL", "WORK"},
     {"mozillaHomeUrl", "URL", "HOME"},
     {"homeurl", "URL", "HOME"},
-    {"labeledURI", "URL"},
+    {"labeledURI", "URL", nullptr, Form::Labeled},
     {"birthDate", "BDAY"},
     {"anniversary", "ANNIVERSARY"},
     {"description", "NOTE"},
@@ -101,6 +102,8 @@ constexpr Place kPlaces[] = {
 constexpr const char* kBirthParts[] = {"birthyear", "birthmonth", "birthday"};
 constexpr std::string_view kNote = "description";
 constexpr std::string_view kProducer = "PRODID";
+// The label of a labeled URI, which the URL cannot hold.
+constexpr char kUriLabel[] = "X-URI-LABEL";
 constexpr const char* kObjectClasses[] = {"top", "person", "organizationalPerson", "inetOrgPerson",
                                           "mozillaAbPersonAlpha"};
 
@@ -197,6 +200,12 @@ std::optional<VCard> CardOfEntry(const LdifEntry& entry, bool utf8Only,
       add(PropertyOfUnknown(a.name), EscapeText(value));
       continue;
     }
+    if (place->form == Form::Labeled) {
+      const std::size_t space = std::min(value.find(' '), value.size());
+      add(place->property, EscapeText(value.substr(0, space)), place->type);
+      if (space < value.size()) add(kUriLabel, EscapeText(value.substr(space + 1)));
+      continue;
+    }
     if (place->form == Form::Text) {
       if (std::string_view(place->property) == "NICKNAME" && nicknameAt != std::string::npos) {
         card.properties[nicknameAt].value += ',' + EscapeText(value);
@@ -267,7 +276,9 @@ std::string DnValue(std::string_view value) {
 // TEL, a CELL before a HOME or WORK), and for an e-mail address its occurrence.
 const Place* PlaceFor(std::string_view property, const VProperty& p, int component, int nth) {
   for (const Place& place : kPlaces) {
-    if (property != place.property || place.form == Form::Postal || place.form == Form::Binary) continue;
+    if (property != place.property || place.form == Form::Postal || place.form == Form::Binary ||
+        place.form == Form::Labeled)
+      continue;
     if (place.form == Form::Part && place.component != component) continue;
     if (place.nth >= 0 && place.nth != nth) continue;
     if (place.type && !p.HasType(place.type)) continue;
