@@ -122,18 +122,24 @@ TEST(LdifWriter, FoldsAt76OctetsAndReadsBackEveryValue) {
   }
 }
 
-// The contact that one entry becomes, stored as import stores it (Windows-1252, line breaks of
-// one-line fields in the notes); `leftOut` gets what was not read.
-Record Imported(std::string_view ldif, std::vector<std::string>* leftOut = nullptr) {
+// The contact that the one entry of `ldif` becomes; `leftOut` gets what was not read.
+ForeignContact ContactOf(std::string_view ldif, bool utf8Only, std::vector<std::string>* leftOut = nullptr) {
   LdifReader reader(MemorySource(ldif));
   LdifEntry entry;
   std::string problem;
-  EXPECT_EQ(reader.Next(entry, problem), LdifReader::Result::Entry) << problem;
+  EXPECT_EQ(reader.Next(entry, problem), LdifReader::Result::Entry) << problem << ldif;
   std::vector<std::string> left;
-  const auto card = CardOfEntry(entry, false, left, problem);
+  const auto card = CardOfEntry(entry, utf8Only, left, problem);
   EXPECT_TRUE(card) << problem;
-  ForeignContact contact = ContactOfCard(card.value_or(VCard{}));
+  EXPECT_EQ(reader.Next(entry, problem), LdifReader::Result::End);
   if (leftOut) *leftOut = left;
+  return ContactOfCard(card.value_or(VCard{}));
+}
+
+// The same, stored as import stores it (Windows-1252, line breaks of one-line fields in the
+// notes).
+Record Imported(std::string_view ldif, std::vector<std::string>* leftOut = nullptr) {
+  const ForeignContact contact = ContactOf(ldif, false, leftOut);
   std::string why;
   const auto record = StorableContact(contact, why);
   EXPECT_TRUE(record) << why;
@@ -291,22 +297,15 @@ TEST(LdifRoundTrip, GeneratedRecordsComeBackAsThemselves) {
     const RecordKind kind = static_cast<RecordKind>(1 + i % 3);
     Record r{kind, std::vector<std::string>(Kind(kind).fields.size()), {}};
     for (std::string& value : r.fields) value = random() % 3 ? text(6) : "";
-    // Values that a field holds as the mapping reads them back: no blank at either end.
-    for (std::string& value : r.fields) {
-      while (!value.empty() && value.back() == ' ') value.pop_back();
-      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-    }
-    if (kind == RecordKind::Person && i % 4 == 0) r.fields[FieldIndex(kind, "dob1")] = "1970-0" + std::to_string(1 + i % 9) + "-15";
+    // Some dates of birth are dates, which go out in Thunderbird's three attributes when that
+    // says them back exactly.
+    const char* dates[] = {"1970-01-15", "--03-09", "19700102", "1970", "1970-13-99"};
+    if (kind == RecordKind::Person && i % 4 == 0) r.fields[FieldIndex(kind, "dob1")] = dates[i / 4 % 5];
     if (i % 2) r.notes = text(4) + "\r\n" + text(4);
     const std::string ldif = ExportRecord(r, ExportFormat::Ldif);
-    LdifReader reader(MemorySource(ldif));
-    LdifEntry entry;
-    std::string problem;
-    ASSERT_EQ(reader.Next(entry, problem), LdifReader::Result::Entry) << ldif;
     std::vector<std::string> leftOut;
-    const auto card = CardOfEntry(entry, true, leftOut, problem);
-    ASSERT_TRUE(card) << problem;
-    Record back = ContactOfCard(*card).record;
+    Record back = ContactOf(ldif, true, &leftOut).record;
+    EXPECT_THAT(leftOut, ::testing::IsEmpty());
     for (std::string& v : back.fields) v = *Utf8ToCp1252(v);
     back.notes = *Utf8ToCp1252(back.notes);
     EXPECT_EQ(back.kind, r.kind) << ldif;
