@@ -33,15 +33,16 @@ constexpr CommandSpec kCommands[] = {
      "left behind, a record that a set-aside append may have cut short. Exit status 0 when the\n"
      "file is sound, 1 otherwise.",
      "", 0, 0, RunCheck},
-    {"export", "[--vcard3|--vcard4|--csv] [-o FILE] [TEXT]",
+    {"export", "[--vcard3|--vcard4|--csv|--ldif] [-o FILE] [TEXT]",
      "The entries (with TEXT, those any of whose fields or notes hold it) as vCard 3.0, the\n"
-     "default, vCard 4.0 or CSV, in UTF-8, on stdout or into FILE (written whole or not at all).\n"
-     "CSV has a header row: Kind, then the field names of the three kinds, then notes1. FILE is\n"
-     "never one of the folder's own files (info.dat, info.bak, info.lck, info.syn, a note).",
-     "--vcard3 --vcard4 --csv -o=", 0, 1, RunExport},
+     "default, vCard 4.0, CSV or LDIF (as Thunderbird reads it), in UTF-8, on stdout or into\n"
+     "FILE (written whole or not at all). CSV has a header row: Kind, then the field names of\n"
+     "the three kinds, then notes1. FILE is never one of the folder's own files (info.dat,\n"
+     "info.bak, info.lck, info.syn, a note).",
+     "--vcard3 --vcard4 --csv --ldif -o=", 0, 1, RunExport},
     {"import", "[--dry-run] [--transliterate] [--allow-duplicates] FILE...",
-     "Adds the contacts of vCard (2.1, 3.0, 4.0) and CSV files (ours, Google Contacts',\n"
-     "Thunderbird's) in one change: all of them or, after a failure, none. Prints what was\n"
+     "Adds the contacts of vCard (2.1, 3.0, 4.0), LDIF (Thunderbird's, Evolution's) and CSV\n"
+     "files (ours, Google Contacts', Thunderbird's) in one change: all of them or, after a failure, none. Prints what was\n"
      "refused, skipped or changed, and a summary. --dry-run: writes nothing. A contact with text\n"
      "that the contact file cannot hold is refused; --transliterate writes it in Latin letters.\n"
      "A contact whose label and e-mail address or phone number equal a stored one's is\n"

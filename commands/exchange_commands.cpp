@@ -9,7 +9,7 @@
 namespace tolvane {
 namespace {
 
-const QString kImportFilter = QStringLiteral("Contacts (*.vcf *.vcard *.csv);;All files (*)");
+const QString kImportFilter = QStringLiteral("Contacts (*.vcf *.vcard *.csv *.ldif *.ldi);;All files (*)");
 
 ExportFormat FormatOf(const QString& filter) {
   for (const ExportFormatInfo& f : kExportFormats)

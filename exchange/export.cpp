@@ -10,6 +10,7 @@
 #include "contacts/record_blocks.h"
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
+#include "exchange/ldif_mapping.h"
 #include "exchange/ordered_pipeline.h"
 #include "exchange/vcard.h"
 #include "exchange/vcard_mapping.h"
@@ -23,6 +24,7 @@ std::string ExportRecord(const Record& record, ExportFormat format) {
   switch (format) {
     case ExportFormat::VCard3: return WriteCard(CardOfRecord(text, VCardVersion::V3), VCardVersion::V3);
     case ExportFormat::VCard4: return WriteCard(CardOfRecord(text, VCardVersion::V4), VCardVersion::V4);
+    case ExportFormat::Ldif: return EntryOfCard(CardOfRecord(text, VCardVersion::V3, MadeUid::Leave));
     case ExportFormat::Csv: break;
   }
   return CsvContactRow(text);

@@ -1,5 +1,5 @@
 #pragma once
-// Export: the records of info.dat, in file order, as vCard 3.0, vCard 4.0 or CSV in UTF-8,
+// Export: the records of info.dat, in file order, as vCard 3.0, vCard 4.0, CSV or LDIF in UTF-8,
 // read under the folder's shared lock. A record of no known kind is left out.
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-enum class ExportFormat { VCard3, VCard4, Csv };
+enum class ExportFormat { VCard3, VCard4, Csv, Ldif };
 
 struct ExportFormatInfo {
   ExportFormat format;
@@ -19,6 +19,7 @@ inline constexpr ExportFormatInfo kExportFormats[] = {
     {ExportFormat::VCard3, "--vcard3", "vCard 3.0 (*.vcf)", "vcf"},
     {ExportFormat::VCard4, "--vcard4", "vCard 4.0 (*.vcf)", "vcf"},
     {ExportFormat::Csv, "--csv", "CSV (*.csv)", "csv"},
+    {ExportFormat::Ldif, "--ldif", "LDIF (*.ldif)", "ldif"},
 };
 
 }  // namespace tolvane

@@ -20,6 +20,8 @@
 #include "exchange/csv_contacts.h"
 #include "exchange/input_file.h"
 #include "exchange/input_limits.h"
+#include "exchange/ldif.h"
+#include "exchange/ldif_mapping.h"
 #include "exchange/notes_form.h"
 #include "exchange/notes_names.h"
 #include "exchange/ordered_pipeline.h"
@@ -34,14 +36,19 @@
 namespace tolvane {
 namespace {
 
-// vCard by the name's ending, or by a first line that begins a card; CSV otherwise.
-bool IsVCardFile(const std::string& path, InputFile& in, TextForm form) {
-  if (EndsNoCase(path, ".csv")) return false;
-  if (EndsNoCase(path, ".vcf") || EndsNoCase(path, ".vcard")) return true;
+enum class FileFormat { VCard, Ldif, Csv };
+
+// By the name's ending, or by a first line that begins a card or an LDIF file; CSV otherwise.
+FileFormat FormatOfFile(const std::string& path, InputFile& in, TextForm form) {
+  if (EndsNoCase(path, ".csv")) return FileFormat::Csv;
+  if (EndsNoCase(path, ".vcf") || EndsNoCase(path, ".vcard")) return FileFormat::VCard;
+  if (EndsNoCase(path, ".ldif") || EndsNoCase(path, ".ldi")) return FileFormat::Ldif;
   std::string head = Utf8Of(in.Peek(kTextFormHead), form);
   if (head.starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
   head.erase(0, head.find_first_not_of(" \t\r\n"));
-  return StartsNoCase(head, "begin:vcard");
+  if (StartsNoCase(head, "begin:vcard")) return FileFormat::VCard;
+  if (StartsNoCase(head, "dn:") || StartsNoCase(head, "version: 1")) return FileFormat::Ldif;
+  return FileFormat::Csv;
 }
 
 // A line break in a one-line field: the field keeps its first line, the notes the others.
@@ -213,6 +220,32 @@ Harvest ReadCards(const std::string& path, ByteSource source, std::size_t firstL
   return h;
 }
 
+// The same for the entries of an LDIF file.
+Harvest ReadEntries(const std::string& path, ByteSource source, std::size_t firstLine,
+                    const ImportOptions& options, const InputFile& in, bool utf8Only) {
+  Harvest h;
+  LdifReader reader(std::move(source), firstLine);
+  LdifEntry entry;
+  std::string problem;
+  std::vector<std::string> leftOut;
+  for (;;) {
+    const auto result = reader.Next(entry, problem);
+    if (result == LdifReader::Result::End) break;
+    leftOut.clear();
+    std::optional<VCard> card;
+    if (result == LdifReader::Result::Entry) card = CardOfEntry(entry, utf8Only, leftOut, problem);
+    if (!card) {
+      Damaged(path, entry.line, problem, h);
+      continue;
+    }
+    ForeignContact contact = ContactOfCard(*card);
+    contact.leftOut.insert(contact.leftOut.end(), leftOut.begin(), leftOut.end());
+    Take(path, contact, options, h);
+  }
+  in.Check(reader.error());
+  return h;
+}
+
 Harvest ReadCsv(const std::string& path, InputFile& in, TextForm form, const ImportOptions& options) {
   Harvest h;
   CsvContactReader reader(Utf8Source(in.Source(), form), IsUnicode(form));
@@ -237,17 +270,32 @@ Harvest ReadCsv(const std::string& path, InputFile& in, TextForm form, const Imp
 }
 
 // Where the last card of `text` begins, at a line of its own after the first byte; 0 for none.
-std::size_t LastCardStart(std::string_view text) {
-  constexpr std::string_view kBegin = "begin:vcard";
+// With `afterEmptyLine`, only a line after an empty one counts (an LDIF entry's "dn:").
+std::size_t LastLineStarting(std::string_view text, std::string_view begin, bool afterEmptyLine) {
   const char end = text.find('\n') != std::string_view::npos ? '\n' : '\r';
   for (std::size_t p = text.size(); p > 0;) {
     const void* hit = memrchr(text.data(), end, p);
     if (!hit) break;
     p = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (StartsNoCase(text.substr(p + 1), kBegin)) return p + 1;
+    if (!StartsNoCase(text.substr(p + 1), begin)) continue;
+    const bool empty = p == 0 || text[p - 1] == end || (p > 1 && text[p - 1] == '\r' && text[p - 2] == end);
+    if (!afterEmptyLine || empty) return p + 1;
   }
   return 0;
 }
+
+// How a file of cards or entries is cut into parts: where a part may end, and the most that
+// one card or entry may hold.
+struct PartRule {
+  std::string_view begin;
+  bool afterEmptyLine;
+  std::size_t most;
+};
+constexpr PartRule kVCardParts{"begin:vcard", false, kMaxVCard + kMaxVCardProperty};
+constexpr PartRule kLdifParts{"dn:", true, kMaxLdifEntry + kMaxLdifValue};
+
+using PartReader = Harvest (*)(const std::string& path, ByteSource source, std::size_t firstLine,
+                               const ImportOptions& options, const InputFile& in, bool utf8Only);
 
 // The lines that `text` ends, counted as the reader counts them: LF, CR LF, or CR alone.
 std::size_t LinesIn(std::string_view text) {
@@ -258,16 +306,17 @@ std::size_t LinesIn(std::string_view text) {
   return n;
 }
 
-// A vCard file in parts of about a megabyte, each cut before a card, read on the other cores.
-void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const ImportOptions& options,
-                   const std::function<void(Harvest&)>& take) {
+// A vCard or LDIF file in parts of about a megabyte, each cut before a card or an entry, read
+// on the other cores.
+void ReadInParts(const std::string& path, InputFile& in, TextForm form, const ImportOptions& options,
+                 PartReader read, const PartRule& rule, const std::function<void(Harvest&)>& take) {
   struct Part {
     std::string text;
     std::size_t firstLine;
   };
   OrderedPipeline<Part, Harvest> pipeline(
       [&](Part& part) {
-        return ReadCards(path, MemorySource(part.text), part.firstLine, options, in, IsUnicode(form));
+        return read(path, MemorySource(part.text), part.firstLine, options, in, IsUnicode(form));
       },
       take);
   pipeline.Run([&] {
@@ -283,8 +332,8 @@ void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const 
       pending.resize(old + static_cast<std::size_t>(n));
       end = n == 0;
       // A card longer than the parts so far waits for more, up to the reader's own bound.
-      std::size_t cut = end ? pending.size() : LastCardStart(pending);
-      const bool overlong = cut == 0 && pending.size() > kMaxVCard + kMaxVCardProperty;
+      std::size_t cut = end ? pending.size() : LastLineStarting(pending, rule.begin, rule.afterEmptyLine);
+      const bool overlong = cut == 0 && pending.size() > rule.most;
       if (overlong) cut = pending.size();
       if (cut == 0) continue;
       Part part{pending.substr(0, cut), line};
@@ -321,11 +370,13 @@ void ReadFile(const std::string& path, const ImportOptions& options, ImportRepor
     append(report.refused, h.report.refused);
     append(report.changed, h.report.changed);
   };
-  if (IsVCardFile(path, in, form)) {
-    ReadVCardFile(path, in, form, options, take);
-  } else {
-    Harvest h = ReadCsv(path, in, form, options);
-    take(h);
+  switch (FormatOfFile(path, in, form)) {
+    case FileFormat::VCard: ReadInParts(path, in, form, options, ReadCards, kVCardParts, take); break;
+    case FileFormat::Ldif: ReadInParts(path, in, form, options, ReadEntries, kLdifParts, take); break;
+    case FileFormat::Csv: {
+      Harvest h = ReadCsv(path, in, form, options);
+      take(h);
+    }
   }
   if (found == 0) throw NoContactInFile(path);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Import: contacts from vCard and CSV files appended to info.dat in one append, so that a
+// Import: contacts from vCard, CSV and LDIF files appended to info.dat in one append, so that a
 // failure or a kill at any instant leaves the file as it was or with every imported record.
 //
 // Every file is read and mapped before the folder is locked. Each contact's text is turned
@@ -67,8 +67,8 @@ struct ImportReport {
   std::vector<ImportItem> leftOut;    // imported without a part (a picture)
 };
 
-// Imports `paths`, each a vCard file or a CSV file (by its name's ending, .csv, .vcf or
-// .vcard, or else by its first line), in UTF-8 or an older 8-bit character set, or in UTF-16
+// Imports `paths`, each a vCard, LDIF or CSV file (by its name's ending, .csv, .vcf, .vcard,
+// .ldif or .ldi, or else by a first line that begins a card, "dn:" or "version: 1"), in UTF-8 or an older 8-bit character set, or in UTF-16
 // or UTF-32 (text_form.h). A file that cannot be read throws ImportFileError before anything
 // is written, a file that holds no contact NoContactInFile, and a failure to write info.dat
 // FileError, with info.dat then unchanged;

@@ -20,6 +20,10 @@ inline constexpr std::size_t kMaxCsvField = 16 * kMiB;
 inline constexpr std::size_t kMaxCsvRow = 64 * kMiB;
 inline constexpr std::size_t kMaxCsvColumns = 4096;
 
+// LDIF: one unfolded line (an attribute and its value), and all the values of an entry.
+inline constexpr std::size_t kMaxLdifValue = 16 * kMiB;
+inline constexpr std::size_t kMaxLdifEntry = 64 * kMiB;
+
 // A bound in words: "16 MiB".
 inline std::string MiBText(std::size_t bytes) { return std::to_string(bytes / kMiB) + " MiB"; }
 

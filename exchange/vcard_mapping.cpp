@@ -512,6 +512,7 @@ std::size_t FieldNamed(RecordKind kind, std::string_view name) {
 RecordNotes ReadRecordNotes(RecordKind kind, std::string_view text) {
   RecordNotes out;
   const auto fieldNamed = [&](const std::string& name) { return FieldNamed(kind, name) != std::string::npos; };
+  std::size_t plainLines = 0;
   if (text.empty()) return out;
   for (std::size_t at = 0;;) {
     const std::size_t end = text.find("\r\n", at);
@@ -525,7 +526,7 @@ RecordNotes ReadRecordNotes(RecordKind kind, std::string_view text) {
     } else if (auto more = ReadContinuationLine(line); more && fieldNamed(more->fieldName)) {
       out.continued.push_back(std::move(*more));
     } else {
-      if (!out.note.empty()) out.note += "\r\n";
+      if (plainLines++) out.note += "\r\n";
       out.note += line;
     }
     if (end == std::string_view::npos) break;
@@ -592,7 +593,7 @@ bool Empty(const Outgoing& o, const Record& r) {
 
 }  // namespace
 
-VCard CardOfRecord(const Record& r, VCardVersion version) {
+VCard CardOfRecord(const Record& r, VCardVersion version, MadeUid madeUid) {
   const bool v4 = version == VCardVersion::V4;
   const RecordNotes notes = ReadRecordNotes(r.kind, r.notes);
   // A value's further lines go back into it.
@@ -630,7 +631,8 @@ VCard CardOfRecord(const Record& r, VCardVersion version) {
     }
   };
   add("PRODID", std::string(kProducer));
-  add("UID", EscapeText(notes.uid ? *notes.uid : RecordUid(r)));
+  if (notes.uid) add("UID", EscapeText(*notes.uid));
+  else if (madeUid == MadeUid::Write) add("UID", EscapeText(RecordUid(r)));
   if (r.kind == RecordKind::Company) {
     if (v4) add("KIND", "org");
     else add("X-ABSHOWAS", "COMPANY");

@@ -25,7 +25,10 @@ namespace tolvane {
 // keeps it in its state.
 enum class CardUid { InNotes, Elsewhere };
 ForeignContact ContactOfCard(const VCard& card, CardUid uid = CardUid::InNotes);
-VCard CardOfRecord(const Record& record, VCardVersion version);
+// The card of a record. Its UID is the one its notes keep, or else one made of the record
+// (RecordUid), unless `madeUid` leaves that out for a format that has no place for it.
+enum class MadeUid { Write, Leave };
+VCard CardOfRecord(const Record& record, VCardVersion version, MadeUid madeUid = MadeUid::Write);
 
 // The UID that export gives a record whose notes hold none: a UUID made of the record's
 // kind, fields and notes (UTF-8), so that it stays the same while the record does.

@@ -1,6 +1,6 @@
 #!/bin/sh
 # export and import through the real tolvane binary, without a display, in a temporary folder:
-# the benchmark generator's 1,000 records go out as vCard 3.0, vCard 4.0 and CSV and come back
+# the benchmark generator's 1,000 records go out as vCard 3.0, vCard 4.0, CSV and LDIF and come back
 # into an empty folder as the same info.dat, byte for byte; what was imported exports again as
 # the same bytes; a dry run, a missing file, duplicates, usage errors and -o.
 #
@@ -27,7 +27,7 @@ run() {
 mkdir "$work/book"
 "$generate" 1000 11 "$work/book/info.dat" >/dev/null
 
-for format in vcard3 vcard4 csv; do
+for format in vcard3 vcard4 csv ldif; do
   echo "info.dat -> $format -> info.dat"
   run 0 -C "$work/book" export --$format -o "$work/all.$format"
   [ -s "$work/all.$format" ] || fail "export --$format -o wrote nothing"

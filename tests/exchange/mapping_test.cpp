@@ -1,4 +1,4 @@
-// The mapping between our kinds and vCard and CSV: every record comes back as itself through
+// The mapping between our kinds and vCard, CSV and LDIF: every record comes back as itself through
 // each format, and a foreign card's values land in their fields or in the notes.
 
 #include <gmock/gmock.h>
@@ -16,6 +16,7 @@
 #include "exchange/csv_contacts.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "exchange/ldif_mapping.h"
 #include "exchange/storable_text.h"
 #include "exchange/vcard.h"
 #include "exchange/vcard_mapping.h"
@@ -43,6 +44,15 @@ Record Back(const std::string& exported, ExportFormat format) {
   if (format == ExportFormat::Csv) {
     CsvContactReader reader(MemorySource(exported));
     EXPECT_EQ(reader.Next(contact, problem), CsvContactReader::Result::Contact) << problem;
+  } else if (format == ExportFormat::Ldif) {
+    LdifReader reader(MemorySource(exported));
+    LdifEntry entry;
+    EXPECT_EQ(reader.Next(entry, problem), LdifReader::Result::Entry) << problem;
+    std::vector<std::string> leftOut;
+    const auto card = CardOfEntry(entry, true, leftOut, problem);
+    EXPECT_TRUE(card && leftOut.empty()) << problem;
+    if (card) contact = ContactOfCard(*card);
+    EXPECT_EQ(reader.Next(entry, problem), LdifReader::Result::End);
   } else {
     VCardReader reader(MemorySource(exported));
     VCard card;
@@ -104,7 +114,8 @@ TEST_P(RoundTrip, EveryRecordComesBackAsItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
-                         ::testing::Values(ExportFormat::VCard3, ExportFormat::VCard4, ExportFormat::Csv));
+                         ::testing::Values(ExportFormat::VCard3, ExportFormat::VCard4, ExportFormat::Csv,
+                                           ExportFormat::Ldif));
 
 // An independent reader takes every card we export and finds in it the values we wrote: what
 // vobject_check.py prints of each card equals its properties as our own reader sees them.
