@@ -431,7 +431,7 @@ TEST(CsvContacts, Thunderbird) {
                        {"phone2", "+34 91 000 0002"}, {"fax1", "+34 91 000 0003"}, {"address1", "Calle Mayor 5"},
                        {"apt1", "2\xC2\xBA B"}, {"city1", "Madrid"}, {"state1", "Madrid"}, {"zip1", "28013"},
                        {"country1", "Spain"}, {"title1", "Architect"}, {"company1", "Diaz Studio"},
-                       {"ws1", "https://carla.example"}, {"dob1", "1990-7-21"}});
+                       {"ws1", "https://carla.example"}, {"dob1", "1990-07-21"}});
   EXPECT_EQ(carla.notes,
             "Call after 6pm.\r\nSpeaks English.\r\n"
             "Secondary Email: carla@work.example\r\n"
