@@ -207,6 +207,9 @@ std::vector<std::string> RowOfCard(const CardLayout& layout, const VCard& card) 
       std::string caption = p.name;
       for (const auto& [property, text] : kCaptions)
         if (p.name == property) caption = text;
+      const std::vector<std::string> types = TypesOf(p);
+      for (std::size_t k = 0; k < types.size(); ++k) caption += (k ? ", " : " (") + types[k];
+      if (!types.empty()) caption += ")";
       std::string text;
       for (const std::string& part : SplitValue(p.value, ';'))
         if (!part.empty()) text += (text.empty() ? "" : ", ") + part;
