@@ -33,23 +33,24 @@ constexpr CommandSpec kCommands[] = {
      "left behind, a record that a set-aside append may have cut short. Exit status 0 when the\n"
      "file is sound, 1 otherwise.",
      "", 0, 0, RunCheck},
-    {"export", "[--vcard3|--vcard4|--csv|--ldif] [-o FILE] [TEXT]",
+    {"export", "[--vcard3|--vcard4|--csv|--csv=outlook|--csv=google|--ldif] [-o FILE] [TEXT]",
      "The entries (with TEXT, those any of whose fields or notes hold it) as vCard 3.0, the\n"
      "default, vCard 4.0, CSV or LDIF (as Thunderbird reads it), in UTF-8, on stdout or into\n"
      "FILE (written whole or not at all). CSV has a header row: Kind, then the field names of\n"
-     "the three kinds, then notes1. FILE is never one of the folder's own files (info.dat,\n"
-     "info.bak, info.lck, info.syn, a note).",
-     "--vcard3 --vcard4 --csv --ldif -o=", 0, 1, RunExport},
+     "the three kinds, then notes1. --csv=outlook and --csv=google write the columns that\n"
+     "Outlook and Google Contacts import as they are (Outlook's with a byte-order mark). FILE is\n"
+     "never one of the folder's own files (info.dat, info.bak, info.lck, info.syn, a note).",
+     "--vcard3 --vcard4 --csv --csv=outlook --csv=google --ldif -o=", 0, 1, RunExport},
     {"import", "[--dry-run] [--transliterate] [--allow-duplicates] FILE...",
      "Adds the contacts of vCard (2.1, 3.0, 4.0), LDIF (Thunderbird's, Evolution's) and CSV\n"
-     "files (ours, Google Contacts', Thunderbird's) in one change: all of them or, after a failure, none. Prints what was\n"
-     "refused, skipped or changed, and a summary. --dry-run: writes nothing. A contact with text\n"
-     "that the contact file cannot hold is refused; --transliterate writes it in Latin letters.\n"
-     "A contact whose label and e-mail address or phone number equal a stored one's is\n"
-     "skipped, unless --allow-duplicates. Files may be UTF-8, UTF-16, UTF-32 or Windows-1252; a\n"
-     "contact holding a control character, or bytes that are not UTF-8 where UTF-8 is meant, is\n"
-     "refused. Exit status 1 when a file holds no contact, or contacts were refused and none\n"
-     "imported.",
+     "files (ours, Google Contacts', Outlook's, Thunderbird's) in one change: all of them or,\n"
+     "after a failure, none. Prints what was refused, skipped or changed, and a summary.\n"
+     "--dry-run: writes nothing. A contact with text that the contact file cannot hold is\n"
+     "refused; --transliterate writes it in Latin letters. A contact whose label and e-mail\n"
+     "address or phone number equal a stored one's is skipped, unless --allow-duplicates. Files\n"
+     "may be UTF-8, UTF-16, UTF-32 or Windows-1252; a contact holding a control character, or\n"
+     "bytes that are not UTF-8 where UTF-8 is meant, is refused. Exit status 1 when a file holds\n"
+     "no contact, or contacts were refused and none imported.",
      "--dry-run --transliterate --allow-duplicates", 1, SIZE_MAX, RunImport},
     {"sync", "[--dry-run] [--force-delete] | sync setup URL [--user NAME] [--book NAME] [--password-command CMD]",
      "Two-way sync with an address book on a CardDAV server. setup: finds the address book at\n"

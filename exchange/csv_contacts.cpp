@@ -6,7 +6,11 @@
 #include <utility>
 
 #include "exchange/cp1252.h"
+#include "exchange/csv_layouts.h"
+#include "exchange/dates.h"
+#include "exchange/csv_text_mark.h"
 #include "exchange/notes_names.h"
+#include "exchange/vcard_mapping.h"
 #include "text/kind_names.h"
 
 namespace tolvane {
@@ -27,11 +31,12 @@ enum class Role : unsigned char {
   BirthMonth,
   BirthDay,
   Label,      // the type of a numbered group ("Phone 1 - Type"): kept with its group in the notes
+  Card,       // a column of a layout read as a vCard (csv_layouts.h)
 };
 constexpr int kLists = 4;  // Phone to Web
 constexpr const char* kListFields[kLists][2] = {{"phone1", "phone2"}, {"fax1"}, {"email1"}, {"ws1"}};
 
-enum Layout { kOurs, kOurNames, kGoogle, kThunderbird, kNone };
+enum Layout { kOurs, kOurNames, kGoogle, kThunderbird, kOutlook, kNone };
 
 struct Mapping {
   const char* header;
@@ -155,6 +160,7 @@ Meaning MeaningIn(int layout, const std::string& header) {
     case kOurNames: return OurMeaning(header);
     case kGoogle: return GoogleMeaning(header);
     case kThunderbird: return TableMeaning(kThunderbirdColumns, header);
+    case kOutlook: return ColumnNamed(OutlookLayout(), header) >= 0 ? Meaning{Role::Card} : Meaning{};
     default: return {};
   }
 }
@@ -164,7 +170,7 @@ int LayoutOf(const std::vector<std::string>& names) {
   if (std::find(names.begin(), names.end(), kKindColumn) != names.end()) return kOurs;
   int best = kNone;
   std::size_t most = 0;
-  for (int layout : {kOurNames, kGoogle, kThunderbird}) {
+  for (int layout : {kOurNames, kGoogle, kThunderbird, kOutlook}) {
     const auto known = std::count_if(names.begin(), names.end(), [&](const std::string& name) {
       return MeaningIn(layout, name).role != Role::Other;
     });
@@ -203,32 +209,6 @@ std::vector<std::string> Values(const std::string& value) {
   parts.push_back(Trim(std::string_view(value).substr(from)));
   std::erase(parts, std::string());
   return parts;
-}
-
-// A spreadsheet runs a cell that begins with '=', '@', '+' or '-' as a formula, and takes an
-// apostrophe before it as a mark that the cell is text. Our layout writes that mark before such
-// a value (a telephone number, of digits and "+-()./ " alone, is no formula), and before a value
-// that begins with an apostrophe itself; its reader takes one mark off again.
-constexpr char kTextMark = '\'';
-
-bool LooksLikeFormula(std::string_view value) {
-  if (value.empty()) return false;
-  switch (value.front()) {
-    case '=':
-    case '@':
-    case kTextMark: return true;
-    case '+':
-    case '-': return value.find_first_not_of("0123456789 +-()./") != std::string_view::npos;
-    default: return false;
-  }
-}
-
-std::string MarkedAsText(const std::string& value) {
-  return LooksLikeFormula(value) ? kTextMark + value : value;
-}
-
-std::string WithoutTextMark(const std::string& value) {
-  return value.starts_with(kTextMark) ? value.substr(1) : value;
 }
 
 // Line ends of every kind become the CR LF that joins the lines of our notes.
@@ -326,6 +306,7 @@ void CsvContactReader::ReadHeader(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     Meaning meaning = MeaningIn(layout_, name);
     columns_.push_back({name, static_cast<unsigned char>(meaning.role), std::move(meaning.field)});
+    if (layout_ == kOutlook) columns_.back().card = ColumnNamed(OutlookLayout(), name);
   }
   if (layout_ != kGoogle) return;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -344,7 +325,10 @@ std::string CsvContactReader::Header(std::size_t column) const {
 void CsvContactReader::Sort(const std::vector<std::string>& row, Draft& draft) const {
   const bool exact = layout_ == kOurs || layout_ == kOurNames;
   for (std::size_t i = 0; i < row.size(); ++i) {
-    Draft::Entry entry{i, layout_ == kOurs ? WithoutTextMark(row[i]) : exact ? row[i] : Trim(row[i])};
+    Draft::Entry entry{i, layout_ == kOurs      ? WithoutTextMark(row[i])
+                          : exact               ? row[i]
+                          : layout_ == kGoogle ? WithoutTextMarkBeforeFormula(Trim(row[i]))
+                                                : Trim(row[i])};
     if (entry.value.empty()) continue;
     const Column* column = i < columns_.size() ? &columns_[i] : nullptr;
     Role role = column ? static_cast<Role>(column->role) : Role::Other;
@@ -370,6 +354,7 @@ void CsvContactReader::Sort(const std::vector<std::string>& row, Draft& draft) c
         draft.Set(draft.birth[static_cast<int>(role) - static_cast<int>(Role::BirthYear)], std::move(entry));
         break;
       case Role::Label: draft.labels.push_back(std::move(entry)); break;
+      case Role::Card:  // read by FromCard instead
       case Role::Other: draft.notes.push_back(std::move(entry)); break;
     }
   }
@@ -380,7 +365,7 @@ CsvContactReader::Result CsvContactReader::Convert(Draft& draft, ForeignContact&
   const std::string at = "line " + std::to_string(rows_.line()) + ": ";
   if (layout_ == kNone) {
     problem = at + "no column of the header row is known (our own layout has a Kind column; "
-                   "Google Contacts and Thunderbird files are known by theirs)";
+                   "Google Contacts, Outlook and Thunderbird files are known by theirs)";
     return Result::Damaged;
   }
   RecordKind kind = RecordKind::Person;
@@ -408,10 +393,10 @@ CsvContactReader::Result CsvContactReader::Convert(Draft& draft, ForeignContact&
                                            [](const Draft::Entry& e) { return !e.value.empty(); });
   if (birth != std::end(draft.birth)) {
     const auto& [year, month, day] = draft.birth;
-    std::string dob = year.value.empty() ? "-" : year.value;
-    if (!month.value.empty() || !day.value.empty()) dob += "-" + month.value + "-" + day.value;
-    draft.Put("dob1", {birth->column, dob});
+    draft.Put("dob1", {birth->column, DateOfParts(year.value, month.value, day.value)});
   }
+  for (auto& [field, entry] : draft.fields)
+    if (field == "dob1" && layout_ != kOurNames) entry.value = NormalizedDate(entry.value);
   // A display name that only repeats the names, or the organization, says nothing more.
   const std::string first = draft.Value("firstname1");
   const std::string last = draft.Value("lastname1");
@@ -456,6 +441,21 @@ CsvContactReader::Result CsvContactReader::Convert(Draft& draft, ForeignContact&
   return Result::Contact;
 }
 
+bool CsvContactReader::FromCard(std::vector<std::string>& row, ForeignContact& contact) const {
+  std::vector<int> columns;
+  std::vector<std::string> headers;
+  for (const Column& column : columns_) {
+    columns.push_back(column.card);
+    headers.push_back(column.header);
+  }
+  for (std::string& value : row) value = WithoutTextMarkBeforeFormula(Trim(value));
+  VCard card = CardOfRow(OutlookLayout(), columns, headers, row);
+  if (card.properties.empty()) return false;
+  card.line = rows_.line();
+  contact = ContactOfCard(card);
+  return true;
+}
+
 CsvContactReader::Result CsvContactReader::Next(ForeignContact& contact, std::string& problem) {
   problem.clear();
   std::vector<std::string> row;
@@ -479,6 +479,10 @@ CsvContactReader::Result CsvContactReader::Next(ForeignContact& contact, std::st
     }
     // A file joined to another (cat a.csv b.csv) repeats the header row.
     if (header || RepeatsHeader(row)) continue;
+    if (layout_ == kOutlook) {
+      if (FromCard(row, contact)) return Result::Contact;
+      continue;  // a row of blanks
+    }
     Draft draft;
     Sort(row, draft);
     if (draft.Empty()) continue;  // rows of blanks are skipped

@@ -2,10 +2,12 @@
 // Contacts as CSV. Our own layout: a header row with a "Kind" column ("Person", "Company" or
 // "Site"), then every field name of the three kinds once, in the kinds' order (a name that a
 // Company or a Site shares with a Person, such as "address1", is one column), then "notes1".
-// The reader also takes the CSV files that Google Contacts and Thunderbird write, by their
-// header rows; a column that has no field of ours goes into the notes as "Header: value".
+// The reader also takes the CSV files that Google Contacts, Outlook and Thunderbird write, by
+// their header rows; a column that has no field of ours goes into the notes as "Header: value".
+// Outlook's rows are read as vCards (csv_layouts.h), so that the mapping of vcard_mapping.h
+// decides their fields and notes lines. Dates of birth are made YYYY-MM-DD (dates.h).
 // Our layout is safe to open in a spreadsheet: a value that it would run as a formula is
-// written with an apostrophe before it, which our reader takes off again (csv_contacts.cpp).
+// written with an apostrophe before it, which our reader takes off again (csv_text_mark.h).
 // A value whose character set is not UTF-8 is read as UndeclaredToUtf8 says, or its row
 // refused; a row that repeats the header row is skipped.
 
@@ -48,11 +50,14 @@ class CsvContactReader {
     unsigned char role = 0;  // what csv_contacts.cpp makes of it
     std::string field;       // our field, for a column that has one
     std::size_t label = std::string::npos;  // the column with the type of its numbered group
+    int card = -1;  // its column in a layout read as a vCard, or -1
   };
   struct Draft;
   void ReadHeader(const std::vector<std::string>& names);
   void Sort(const std::vector<std::string>& row, Draft& draft) const;
   Result Convert(Draft& draft, ForeignContact& contact, std::string& problem) const;
+  // A row of a layout read as a vCard (Outlook's); false for a row that holds nothing.
+  bool FromCard(std::vector<std::string>& row, ForeignContact& contact) const;
   std::string Header(std::size_t column) const;
   bool RepeatsHeader(const std::vector<std::string>& row) const;
 

@@ -10,6 +10,7 @@
 #include "contacts/record_blocks.h"
 #include "exchange/cp1252.h"
 #include "exchange/csv_contacts.h"
+#include "exchange/csv_layouts.h"
 #include "exchange/ldif_mapping.h"
 #include "exchange/ordered_pipeline.h"
 #include "exchange/vcard.h"
@@ -26,13 +27,27 @@ std::string ExportRecord(const Record& record, ExportFormat format) {
     case ExportFormat::VCard4: return WriteCard(CardOfRecord(text, VCardVersion::V4), VCardVersion::V4);
     case ExportFormat::Ldif: return EntryOfCard(CardOfRecord(text, VCardVersion::V3, MadeUid::Leave));
     case ExportFormat::Csv: break;
+    case ExportFormat::CsvOutlook: return CsvLayoutRow(OutlookLayout(), text);
+    case ExportFormat::CsvGoogle: return CsvLayoutRow(GoogleLayout(), text);
   }
   return CsvContactRow(text);
 }
 
+std::string ExportHeader(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Csv: return CsvHeader();
+    case ExportFormat::CsvOutlook: return CsvLayoutHeader(OutlookLayout());
+    case ExportFormat::CsvGoogle: return CsvLayoutHeader(GoogleLayout());
+    case ExportFormat::VCard3:
+    case ExportFormat::VCard4:
+    case ExportFormat::Ldif: break;
+  }
+  return {};
+}
+
 std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
                            const std::function<void(std::string_view)>& sink) {
-  if (options.format == ExportFormat::Csv) sink(CsvHeader());
+  if (const std::string header = ExportHeader(options.format); !header.empty()) sink(header);
   std::size_t written = 0;
   // No info.dat is an empty address book; nothing is made for it, not even the lock file.
   FileInfo info;

@@ -1,6 +1,7 @@
 #pragma once
-// Export: the records of info.dat, in file order, as vCard 3.0, vCard 4.0, CSV or LDIF in UTF-8,
-// read under the folder's shared lock. A record of no known kind is left out.
+// Export: the records of info.dat, in file order, as vCard 3.0, vCard 4.0, CSV (our layout,
+// Outlook's or Google's) or LDIF in UTF-8, read under the folder's shared lock. A record of no
+// known kind is left out.
 
 #include <cstddef>
 #include <functional>
@@ -34,5 +35,7 @@ std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, cons
 
 // One record, its text Windows-1252 as the file holds it, in the export's format.
 std::string ExportRecord(const Record& record, ExportFormat format);
+// What comes before the records: a CSV layout's header row; nothing for vCards.
+std::string ExportHeader(ExportFormat format);
 
 }  // namespace tolvane

@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-enum class ExportFormat { VCard3, VCard4, Csv, Ldif };
+enum class ExportFormat { VCard3, VCard4, Csv, CsvOutlook, CsvGoogle, Ldif };
 
 struct ExportFormatInfo {
   ExportFormat format;
@@ -19,6 +19,8 @@ inline constexpr ExportFormatInfo kExportFormats[] = {
     {ExportFormat::VCard3, "--vcard3", "vCard 3.0 (*.vcf)", "vcf"},
     {ExportFormat::VCard4, "--vcard4", "vCard 4.0 (*.vcf)", "vcf"},
     {ExportFormat::Csv, "--csv", "CSV (*.csv)", "csv"},
+    {ExportFormat::CsvOutlook, "--csv=outlook", "Outlook CSV (*.csv)", "csv"},
+    {ExportFormat::CsvGoogle, "--csv=google", "Google CSV (*.csv)", "csv"},
     {ExportFormat::Ldif, "--ldif", "LDIF (*.ldif)", "ldif"},
 };
 

@@ -2,7 +2,8 @@
 # export and import through the real tolvane binary, without a display, in a temporary folder:
 # the benchmark generator's 1,000 records go out as vCard 3.0, vCard 4.0, CSV and LDIF and come back
 # into an empty folder as the same info.dat, byte for byte; what was imported exports again as
-# the same bytes; a dry run, a missing file, duplicates, usage errors and -o.
+# the same bytes; Outlook's CSV keeps every contact and e-mail address and, once read back,
+# gives its own bytes again; a dry run, a missing file, duplicates, usage errors and -o.
 #
 # Usage: exchange_test.sh PATH_TO_TOLVANE PATH_TO_GENERATE_CONTACTS
 set -eu
@@ -41,6 +42,25 @@ for format in vcard3 vcard4 csv ldif; do
   run 0 -C "$work/$format" export --$format
   cmp -s "$work/out" "$work/all.$format" || fail "exporting what was imported from $format gave other bytes"
 done
+
+echo "info.dat -> Outlook's CSV -> info.dat: every contact and e-mail address comes back"
+run 0 -C "$work/book" export --csv=outlook -o "$work/outlook.csv"
+[ "$(head -c 20 "$work/outlook.csv" | od -An -c | tr -d ' \n')" = "357273277Title,FirstName," ] ||
+  fail "export --csv=outlook: no byte-order mark and Outlook's header: $(head -c 20 "$work/outlook.csv")"
+[ "$(head -n 1 "$work/outlook.csv" | tail -c 2 | od -An -c | tr -d ' \n')" = '\r\n' ] || fail "export --csv=outlook: no CR LF"
+mkdir "$work/outlook"
+run 0 -C "$work/outlook" import --allow-duplicates "$work/outlook.csv"
+[ "$(cat "$work/out")" = "1000 contacts imported." ] || fail "import of outlook.csv: $(cat "$work/out")"
+run 0 -C "$work/book" export --vcard4
+grep -c '^EMAIL' "$work/out" >"$work/emails" || true
+run 0 -C "$work/outlook" export --vcard4
+[ "$(grep -c '^EMAIL' "$work/out")" = "$(cat "$work/emails")" ] || fail "e-mail addresses lost in Outlook's CSV"
+# What came back once goes out and comes back the same.
+run 0 -C "$work/outlook" export --csv=outlook -o "$work/outlook2.csv"
+mkdir "$work/outlook2"
+run 0 -C "$work/outlook2" import --allow-duplicates "$work/outlook2.csv"
+run 0 -C "$work/outlook2" export --csv=outlook
+cmp -s "$work/out" "$work/outlook2.csv" || fail "Outlook's CSV of what was imported from it gave other bytes"
 
 echo "the generator's file has exact duplicates: skipped unless allowed"
 mkdir "$work/dups"
@@ -84,6 +104,8 @@ code=0
 
 echo "usage errors"
 run 2 -C "$work/book" export --vcard3 --csv
+run 2 -C "$work/book" export --csv --csv=google
+run 2 -C "$work/book" export --csv=excel
 run 2 -C "$work/book" export -o
 run 2 -C "$work/book" import
 run 2 -C "$work/book" import --bogus x.vcf

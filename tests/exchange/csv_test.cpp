@@ -11,6 +11,7 @@
 #include "exchange/byte_source.h"
 #include "exchange/csv.h"
 #include "exchange/csv_contacts.h"
+#include "exchange/csv_contacts_reading.h"
 
 namespace tolvane {
 namespace {
@@ -150,38 +151,6 @@ TEST(CsvRow, ReadsBackAsWritten) {
 }
 
 // Contacts.
-
-struct Item {
-  CsvContactReader::Result result;
-  ForeignContact contact;
-  std::string problem;
-};
-
-std::vector<Item> ReadContacts(std::string_view text, std::size_t piece = 1 << 16) {
-  CsvContactReader reader(MemorySource(text, piece));
-  std::vector<Item> items;
-  for (;;) {
-    Item item;
-    item.result = reader.Next(item.contact, item.problem);
-    if (item.result == CsvContactReader::Result::End) break;
-    items.push_back(std::move(item));
-    if (items.size() > 100) break;
-  }
-  EXPECT_EQ(reader.error(), 0);
-  return items;
-}
-
-// Every field of the record's kind: the ones named hold their values, the others are empty.
-void ExpectFields(const Record& record, const std::map<std::string, std::string>& want) {
-  const auto& names = Kind(record.kind).fields;
-  ASSERT_EQ(record.fields.size(), names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const auto it = want.find(names[i]);
-    EXPECT_EQ(record.fields[i], it == want.end() ? "" : it->second) << names[i];
-  }
-  for (const auto& [name, value] : want)
-    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " is no field of the kind";
-}
 
 constexpr auto kContact = CsvContactReader::Result::Contact;
 constexpr auto kDamaged = CsvContactReader::Result::Damaged;
@@ -431,7 +400,7 @@ TEST(CsvContacts, Thunderbird) {
                        {"phone2", "+34 91 000 0002"}, {"fax1", "+34 91 000 0003"}, {"address1", "Calle Mayor 5"},
                        {"apt1", "2\xC2\xBA B"}, {"city1", "Madrid"}, {"state1", "Madrid"}, {"zip1", "28013"},
                        {"country1", "Spain"}, {"title1", "Architect"}, {"company1", "Diaz Studio"},
-                       {"ws1", "https://carla.example"}, {"dob1", "1990-7-21"}});
+                       {"ws1", "https://carla.example"}, {"dob1", "1990-07-21"}});
   EXPECT_EQ(carla.notes,
             "Call after 6pm.\r\nSpeaks English.\r\n"
             "Secondary Email: carla@work.example\r\n"

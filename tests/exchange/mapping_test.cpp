@@ -41,7 +41,7 @@ Record Make(RecordKind kind, std::vector<std::pair<const char*, std::string>> va
 Record Back(const std::string& exported, ExportFormat format) {
   ForeignContact contact;
   std::string problem;
-  if (format == ExportFormat::Csv) {
+  if (!ExportHeader(format).empty()) {
     CsvContactReader reader(MemorySource(exported));
     EXPECT_EQ(reader.Next(contact, problem), CsvContactReader::Result::Contact) << problem;
   } else if (format == ExportFormat::Ldif) {
@@ -68,6 +68,35 @@ Record Back(const std::string& exported, ExportFormat format) {
 }
 
 std::string Csv(const Record& r) { return CsvHeader() + ExportRecord(r, ExportFormat::Csv); }
+
+// What Outlook's and Google's layouts keep of a record that has a name: every value, trimmed
+// as another program's file is read, though not every place. They have one nick name column
+// and telephone columns of their own types, so nick names and voice telephones come back in
+// their order but from the first place. (Records without a name: CsvLayouts tests.)
+Record KeptByCsvLayout(const Record& r) {
+  Record kept = r;
+  for (std::string& v : kept.fields) {
+    const std::size_t first = v.find_first_not_of(' ');
+    v = first == std::string::npos ? "" : v.substr(first, v.find_last_not_of(' ') + 1 - first);
+  }
+  const auto packed = [&](std::initializer_list<const char*> fields) {
+    std::vector<std::string> values;
+    for (const char* f : fields)
+      if (std::string& v = kept.fields[FieldIndex(r.kind, f)]; !v.empty()) values.push_back(std::move(v));
+    std::size_t k = 0;
+    for (const char* f : fields) kept.fields[FieldIndex(r.kind, f)] = k < values.size() ? values[k++] : "";
+  };
+  if (r.kind == RecordKind::Person) packed({"nick1", "nick2", "nick3"});
+  packed({"phone1", "phone2"});
+  return kept;
+}
+
+bool HasName(const Record& r) {
+  if (r.kind == RecordKind::Site) return false;
+  const auto field = [&](const char* name) { return r.fields[FieldIndex(r.kind, name)]; };
+  return r.kind == RecordKind::Company ? !field("Name1").empty()
+                                       : !field("lastname1").empty() || !field("firstname1").empty();
+}
 
 const std::vector<Record>& RoundTripRecords() {
   static const std::vector<Record> records = {
@@ -105,16 +134,20 @@ class RoundTrip : public ::testing::TestWithParam<ExportFormat> {};
 
 TEST_P(RoundTrip, EveryRecordComesBackAsItself) {
   for (const Record& r : RoundTripRecords()) {
-    const std::string exported = GetParam() == ExportFormat::Csv ? Csv(r) : ExportRecord(r, GetParam());
+    const bool layout = GetParam() == ExportFormat::CsvOutlook || GetParam() == ExportFormat::CsvGoogle;
+    if (layout && !HasName(r)) continue;
+    const std::string exported = ExportHeader(GetParam()) + ExportRecord(r, GetParam());
     const Record back = Back(exported, GetParam());
-    EXPECT_EQ(back.kind, r.kind) << exported;
-    EXPECT_EQ(back.fields, r.fields) << exported;
-    EXPECT_EQ(back.notes, r.notes) << exported;
+    const Record want = layout ? KeptByCsvLayout(r) : r;
+    EXPECT_EQ(back.kind, want.kind) << exported;
+    EXPECT_EQ(back.fields, want.fields) << exported;
+    EXPECT_EQ(back.notes, want.notes) << exported;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
                          ::testing::Values(ExportFormat::VCard3, ExportFormat::VCard4, ExportFormat::Csv,
+                                           ExportFormat::CsvOutlook, ExportFormat::CsvGoogle,
                                            ExportFormat::Ldif));
 
 // An independent reader takes every card we export and finds in it the values we wrote: what
