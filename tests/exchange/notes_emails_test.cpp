@@ -8,10 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/byte_source.h"
 #include "exchange/notes_emails.h"
-#include "exchange/vcard.h"
-#include "exchange/vcard_mapping.h"
+#include "support/card_record.h"
 
 namespace tolvane {
 namespace {
@@ -65,11 +63,7 @@ TEST(NotesEmails, FindsTheAddressesThatImportPutIntoTheNotes) {
       "EMAIL;TYPE=WORK:work@x.example\r\nEMAIL;TYPE=HOME,PREF:home@x.example\r\n"
       "item1.EMAIL:other@x.example\r\nitem1.X-ABLabel:_$!<Other>!$_\r\n"
       "TEL;TYPE=WORK:1\r\nTEL;TYPE=HOME:2\r\nTEL;TYPE=CELL:3\r\nEND:VCARD\r\n";
-  VCardReader reader(MemorySource(text));
-  VCard card;
-  std::string problem;
-  ASSERT_EQ(reader.Next(card, problem), VCardReader::Result::Card) << problem;
-  const Record record = ContactOfCard(card).record;
+  const Record record = testing::RecordOfCard(text);
   // The preferred address fills the field; the others, with their types, go to the notes.
   EXPECT_EQ(record.fields[FieldIndex(RecordKind::Person, "email1")], "home@x.example");
   EXPECT_EQ(NotesEmails(record.notes),
