@@ -23,8 +23,10 @@ constexpr CommandSpec kCommands[] = {
      "", 1, 1, RunShow},
     {"query", "TEXT",
      "For mail programs (mutt's query_command): a first line telling how many entries were\n"
-     "found, then \"e-mail<TAB>name<TAB>label\" for each entry with an e-mail address any of\n"
-     "whose fields or notes hold TEXT, without regard to case. Exit status 1 when there is none.",
+     "found, then \"e-mail<TAB>name<TAB>label\" for each e-mail address (the E-mail field's and\n"
+     "those of \"E-mail: ...\" and \"E-mail (types): ...\" notes lines) of each entry any of\n"
+     "whose fields or notes hold TEXT as the Find window matches it: without regard to case or\n"
+     "accents. Exit status 1 when there is none.",
      "", 1, 1, RunQuery},
     {"check", "",
      "A report on info.dat, which it does not change: its records by kind, and what is wrong\n"
@@ -50,7 +52,8 @@ constexpr CommandSpec kCommands[] = {
      "address or phone number equal a stored one's is skipped, unless --allow-duplicates. Files\n"
      "may be UTF-8, UTF-16, UTF-32 or Windows-1252; a contact holding a control character, or\n"
      "bytes that are not UTF-8 where UTF-8 is meant, is refused. Exit status 1 when a file holds\n"
-     "no contact, or contacts were refused and none imported.",
+     "no contact, or any contact was refused or could not be read (with --dry-run too); the\n"
+     "others are imported all the same.",
      "--dry-run --transliterate --allow-duplicates", 1, SIZE_MAX, RunImport},
     {"sync", "[--dry-run] [--force-delete] | sync setup URL [--user NAME] [--book NAME] [--password-command CMD]",
      "Two-way sync with an address book on a CardDAV server. setup: finds the address book at\n"

@@ -1,5 +1,5 @@
 // import [--dry-run] [--transliterate] [--allow-duplicates] FILE...: the report on stdout; exit
-// status 1 when contacts were refused and none was imported.
+// status 1 when any contact was refused or could not be read.
 #include "cli/commands.h"
 #include "cli/progress.h"
 #include "exchange/import.h"
@@ -17,8 +17,9 @@ int RunImport(Invocation& call) {
   const ImportReport report = ImportFiles(call.files, call.operands, options);
   call.out.Write(ImportDetails(report));
   call.out.Line(ImportSummary(report, options.dryRun));
-  // Refused contacts and none imported: nothing that was asked for was done.
-  return report.imported == 0 && !report.refused.empty() ? 1 : 0;
+  // A contact left behind is work not done, even when the others were appended: a script
+  // must not take the file for imported. Duplicates skipped are there already.
+  return report.refused.empty() ? 0 : 1;
 }
 
 }  // namespace tolvane

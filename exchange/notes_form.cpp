@@ -174,7 +174,7 @@ bool SplitCaption(std::string_view head, std::string_view& caption, ValueKinds& 
     caption = head;
     return true;
   }
-  if (!head.ends_with(')')) return false;
+  if (!head.ends_with(')') || head.size() == open + 3) return false;
   caption = head.substr(0, open);
   kinds = KindsOf(head.substr(open + 2, head.size() - open - 3));
   return true;

@@ -4,21 +4,15 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
-#include <bitset>
 #include <cstring>
 #include <functional>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "contacts/on_cores.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
 #include "contacts/record_head.h"
 #include "contacts/record_reader.h"
-#include "index/collation.h"
+#include "find/find_pattern.h"
 
 namespace tolvane {
 namespace {
@@ -50,151 +44,6 @@ void Require(long r) {
   if (r < 0) throw FileError(static_cast<int>(r));
 }
 
-// The query folded, and which bytes can begin a match of it.
-class Pattern {
- public:
-  explicit Pattern(std::string_view query) {
-    AppendPrimary(query, folded_);
-    if (folded_.empty()) return;
-    std::array<bool, 256> firsts{}, seconds{};
-    for (int b = 0; b < 256; ++b) {
-      const PrimaryWeights& w = weights_[b] = PrimaryOf(static_cast<unsigned char>(b));
-      for (int j = 0; j < w.count; ++j)
-        if (w.weight[j] == First()) first_[b] = firsts[b | 0x20] = true;
-    }
-    for (int a = 0; a < 256; ++a) {
-      if (!first_[a]) continue;
-      for (int b = 0; b < 256; ++b) {
-        pairs_[a << 8 | b] = PairCanBegin(a, b);
-        if (pairs_[a << 8 | b] && b >= 0x20 && b < 0x7F) seconds[b | 0x20] = true;
-      }
-    }
-    firstRuns_ = RunsOf(firsts);
-    secondRuns_ = RunsOf(seconds);
-  }
-  bool empty() const { return folded_.empty(); }
-
-  // Where in [from, end) of `text` the first match begins, or npos. A match stays on one line.
-  std::size_t Find(std::string_view text, std::size_t from, std::size_t end) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t c = from;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: a byte is looked at only when it can begin a match and the byte
-    // after it can follow (or is no plain ASCII character, which the tables then judge).
-    if (firstRuns_.size() <= kMaxRuns && secondRuns_.size() <= kMaxRuns) {
-      const bool pairs = folded_.size() > 1;
-      const __m128i space = _mm_set1_epi8(0x20), plain = _mm_set1_epi8(0x7F - 0x20);
-      for (; c + 17 <= end; c += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + c));
-        __m128i in = InRuns(_mm_or_si128(here, space), firstRuns_);
-        if (pairs) {
-          const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + c + 1));
-          const __m128i shifted = _mm_sub_epi8(next, space);  // plain ASCII: 0 .. 0x5E
-          const __m128i unusual = _mm_cmpeq_epi8(_mm_max_epu8(shifted, plain), shifted);
-          in = _mm_and_si128(in, _mm_or_si128(unusual, InRuns(_mm_or_si128(next, space), secondRuns_)));
-        }
-        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(in)); mask; mask &= mask - 1) {
-          const std::size_t at = c + static_cast<std::size_t>(__builtin_ctz(mask));
-          if (BeginsAt(bytes, at, end)) return at;
-        }
-      }
-    }
-#endif
-    for (; c < end; ++c)
-      if (BeginsAt(bytes, c, end)) return c;
-    return std::string_view::npos;
-  }
-
- private:
-  static constexpr std::size_t kMaxRuns = 6;  // more, and the bytes are looked up one by one
-  struct Run {
-    int lo, hi;
-  };
-
-  std::uint8_t First() const { return static_cast<std::uint8_t>(folded_[0]); }
-
-  // The values set in `set`, as runs of consecutive values.
-  static std::vector<Run> RunsOf(const std::array<bool, 256>& set) {
-    std::vector<Run> runs;
-    for (int v = 0; v < 256; ++v) {
-      if (!set[v]) continue;
-      if (!runs.empty() && runs.back().hi + 1 == v)
-        ++runs.back().hi;
-      else
-        runs.push_back({v, v});
-    }
-    return runs;
-  }
-#if defined(__SSE2__)
-  // 0xFF in each byte of `v` that lies in one of `runs`.
-  static __m128i InRuns(__m128i v, const std::vector<Run>& runs) {
-    __m128i in = _mm_setzero_si128();
-    for (const Run& r : runs) {
-      const __m128i lo = _mm_set1_epi8(static_cast<char>(r.lo));
-      const __m128i hi = _mm_set1_epi8(static_cast<char>(r.hi));
-      in = _mm_or_si128(in, _mm_cmpeq_epi8(v, _mm_min_epu8(_mm_max_epu8(v, lo), hi)));
-    }
-    return in;
-  }
-#endif
-
-  // Whether a match could begin in byte `a` when `b` follows it: most candidates fail here,
-  // at the query's second weight, by one look into a table. An ignored `b` says yes.
-  bool PairCanBegin(int a, int b) const {
-    for (int j = 0; j < weights_[a].count; ++j) {
-      std::size_t k = 0;
-      const Step first = Consume(weights_[a], j, k);
-      if (first == Step::Done) return true;
-      if (first == Step::Differs || b == '\r' || b == '\n') continue;
-      if (weights_[b].count == 0 || Consume(weights_[b], 0, k) != Step::Differs) return true;
-    }
-    return false;
-  }
-
-  enum class Step { Done, Differs, Agrees };  // the query ended; a weight differs; all agreed
-  // Compares the weights of one byte from `j` on with the query's from `k` on, moving `k`.
-  Step Consume(const PrimaryWeights& w, int j, std::size_t& k) const {
-    for (; j < w.count; ++j, ++k) {
-      if (k == folded_.size()) return Step::Done;
-      if (w.weight[j] != static_cast<std::uint8_t>(folded_[k])) return Step::Differs;
-    }
-    return k == folded_.size() ? Step::Done : Step::Agrees;
-  }
-
-  bool BeginsAt(const unsigned char* bytes, std::size_t c, std::size_t end) const {
-    if (!first_[bytes[c]]) return false;
-    if (c + 1 < end && !pairs_[bytes[c] << 8 | bytes[c + 1]]) return false;
-    const PrimaryWeights& w = weights_[bytes[c]];
-    for (int j = 0; j < w.count; ++j)
-      if (w.weight[j] == First() && MatchesFrom(bytes, c, j, end)) return true;
-    return false;
-  }
-
-  // Whether the folded query matches from weight `j` of byte `p` on.
-  bool MatchesFrom(const unsigned char* bytes, std::size_t p, int j, std::size_t end) const {
-    std::size_t k = 0;
-    for (;;) {
-      const PrimaryWeights& w = weights_[bytes[p]];
-      for (; j < w.count; ++j) {
-        if (w.weight[j] != static_cast<std::uint8_t>(folded_[k])) return false;
-        if (++k == folded_.size()) return true;
-      }
-      // On to the next byte that weighs something, never past the end of the line.
-      do {
-        if (++p >= end || bytes[p] == '\r' || bytes[p] == '\n') return false;
-      } while (weights_[bytes[p]].count == 0);
-      j = 0;
-    }
-  }
-
-  std::string folded_;
-  std::array<PrimaryWeights, 256> weights_{};  // the collation's, at hand
-  std::array<bool, 256> first_{};
-  std::bitset<65536> pairs_;  // [a << 8 | b]: PairCanBegin(a, b)
-  std::vector<Run> firstRuns_, secondRuns_;  // with 0x20 set: the bytes that can begin a
-                                            // match, and the plain ASCII ones that can follow
-};
-
 struct PartResult {
   std::vector<FindHit> hits;  // their k counts from the part's first record, at 1
   bool searched = false;
@@ -202,7 +51,7 @@ struct PartResult {
 
 // The hit of the record whose marker line begins at `start`, if the query matches in its fields
 // or notes.
-bool SearchRecord(std::string_view text, std::size_t start, const Pattern& pattern, FindHit& hit) {
+bool SearchRecord(std::string_view text, std::size_t start, const FindPattern& pattern, FindHit& hit) {
   const RecordSpan record = RecordSpanAt(text, start);
   // A record of no known kind has no fields, and one without field lines nothing to search.
   if (!record.kind || record.fieldLines == 0) return false;
@@ -220,7 +69,7 @@ bool SearchRecord(std::string_view text, std::size_t start, const Pattern& patte
 }
 
 // Searches the records that begin in [begin, end), up to cap + 1 hits.
-void SearchPart(std::string_view text, std::size_t begin, std::size_t end, const Pattern& pattern,
+void SearchPart(std::string_view text, std::size_t begin, std::size_t end, const FindPattern& pattern,
                 std::size_t cap, const std::atomic<bool>* stop, PartResult& part) {
   part.searched = true;
   std::size_t record = NextMarkerLine(text, begin), k = 1;  // the record at hand and its number
@@ -310,7 +159,7 @@ ContactText::ContactText(ContactFiles& files) {
 FindResult FindContacts(const ContactText& text, std::string_view query, std::size_t cap,
                         const std::atomic<bool>* stop) {
   FindResult result;
-  const Pattern pattern(query);
+  const FindPattern pattern(query);
   if (pattern.empty()) return result;
   const std::string_view bytes = text.bytes();
   const std::vector<std::size_t>& parts = text.parts();

@@ -3,8 +3,8 @@
 // accents (the first level of collation.h: "muller" finds "Müller"). info.dat is read once,
 // whole, and each search then looks through its bytes on several threads, sixteen at a time: a
 // byte can only begin a match when one of its weights is the query's first and the byte after
-// it can go on with the query, which tables of bytes and of pairs of bytes say. A match never
-// spans two lines. Plain C++.
+// it can go on with the query, which tables of bytes and of pairs of bytes say (find_pattern.h). A
+// match never spans two lines. Plain C++.
 
 #include <atomic>
 #include <cstddef>

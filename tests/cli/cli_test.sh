@@ -71,6 +71,18 @@ run 0 "$work/book" -C "$work/book" query EXAMPLE
 out_is "Tolvane: 2 entries matching EXAMPLE\nbaker@example.de\tB\303\244ckerei \342\202\254 Stra\303\237e\tB\303\244ckerei \342\202\254 Stra\303\237e\njohn@example.com\tJohn Smith\tSmith, John\n" "query"
 run 1 "$work/book" -C "$work/book" query zzz
 out_is 'Tolvane: no entries matching zzz\n' "query of nothing"; err_is "" "query of nothing"
+bakery='baker@example.de\tB\303\244ckerei \342\202\254 Stra\303\237e\tB\303\244ckerei \342\202\254 Stra\303\237e\n'
+for text in BACKEREI strasse "B$(printf '\303\204')CKEREI"; do  # as Find: no case, no accents, "ss"
+  run 0 "$work/book" -C "$work/book" query "$text"
+  out_is "Tolvane: 1 entry matching $text\n$bakery" "query $text"
+done
+mkdir "$work/mail"
+{ person "$(printf 'M\374ller')" Anna anna@m.example "E-mail (work): anna@work.example"
+  printf 'E-mail (home, pref): anna@home.example\r\nE-mail addresses: none\r\n'; } >"$work/mail/info.dat"
+: >"$work/mail/info.lck"
+run 0 "$work/mail" -C "$work/mail" query muller
+anna='\tAnna M\303\274ller\tM\303\274ller, Anna\n'
+out_is "Tolvane: 1 entry matching muller\nanna@m.example$anna""anna@work.example$anna""anna@home.example$anna" "query of every address"
 
 echo "check"
 run 0 "$work/book" -C "$work/book" check

@@ -173,6 +173,65 @@ TEST_F(Commands, QueryGivesMuttsFormat) {
   }
 }
 
+// People and a company with e-mail addresses in the field and in the notes, and one without.
+std::string Mailboxes() {
+  auto person = [](std::string last, std::string first, std::string email, std::string notes) {
+    Record r = MakeRecord(RecordKind::Person, {std::move(last), std::move(first)}, std::move(notes));
+    r.fields[FieldIndex(RecordKind::Person, "email1")] = std::move(email);
+    return RecordBytes(r);
+  };
+  return person("M\xFCller", "Anna", "anna@m.example",
+                "E-mail (work): anna@work.example\r\nE-mail addresses: see below\r\n"
+                "E-mail (home, pref): anna@home.example\r\ne-mail: not@this.example") +
+         person("Adams", "Zo\xEB", "", "met in Gen\xE8ve\r\nE-mail: zoe@z.example") +
+         RecordBytes(MakeRecord(RecordKind::Company,
+                                {"Caf\xE9 Noir", "", "", "", "", "", "", "", "", "", "cafe@n.example"})) +
+         person("Muller", "Hans", "", "E-mail (work) hans@h.example") +
+         person("Smith", "Ann", "ann@s.example", "E-mail: ann@s.example");  // the same twice
+}
+
+TEST_F(Commands, QueryMatchesAsFindAndOffersEveryAddressOfAnEntry) {
+  File(Mailboxes());
+  const std::string anna =
+      "anna@m.example\tAnna M\xC3\xBCller\tM\xC3\xBCller, Anna\n"
+      "anna@work.example\tAnna M\xC3\xBCller\tM\xC3\xBCller, Anna\n"
+      "anna@home.example\tAnna M\xC3\xBCller\tM\xC3\xBCller, Anna\n";
+  const std::string zoe = "zoe@z.example\tZo\xC3\xAB Adams\tAdams, Zo\xC3\xAB\n";
+  const std::string cafe = "cafe@n.example\tCaf\xC3\xA9 Noir\tCaf\xC3\xA9 Noir\n";
+  const std::string smith = "ann@s.example\tAnn Smith\tSmith, Ann\n";
+  struct Case {
+    std::string text, count, lines;
+  };
+  const Case cases[] = {
+      {"muller", "1 entry", anna},          // no accents: Hans has no address to offer
+      {"M\xC3\x9CLLER", "1 entry", anna},  // no case
+      {"zoe", "1 entry", zoe},
+      {"ZO\xC3\x8B", "1 entry", zoe},
+      {"geneve", "1 entry", zoe},           // the notes
+      {"CAF\xC3\x89", "1 entry", cafe},
+      {"see below", "1 entry", anna},       // a notes line that names no address
+      {"not@this", "1 entry", anna},        // nor does one of another caption
+      {"anna@home", "1 entry", anna},
+      {"ann@s", "1 entry", smith},          // an address both in the field and the notes: once
+      {"example", "4 entries", zoe + cafe + anna + smith},  // in the list's order
+  };
+  for (const auto& [text, count, lines] : cases) {
+    SCOPED_TRACE(text);
+    const Result r = Run({"query", text});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Tolvane: " + count + " matching " + text + "\n" + lines);
+    EXPECT_EQ(r.err, "");
+  }
+  // Found without an address, or not found at all; a query of nothing to match, as in Find.
+  for (const char* text : {"hans", "h.example", "nobody", "mueller", "\xE4\xB8\xAD", "", "\x01"}) {
+    SCOPED_TRACE(text);
+    const Result r = Run({"query", text});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string("Tolvane: no entries matching ") + text + "\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST_F(Commands, AMissingFileIsNotCreated) {
   const std::pair<std::vector<std::string>, Result> cases[] = {
       {{"list"}, {0, "", ""}},

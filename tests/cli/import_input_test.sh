@@ -62,7 +62,7 @@ fresh
 run 0 import joined.vcf
 [ "$(cat "$work/out")" = "2 contacts imported." ] || fail "joined: $(cat "$work/out")"
 
-echo "a NUL and bytes that are not UTF-8: refused and named, status 1 when nothing is imported"
+echo "a NUL and bytes that are not UTF-8: refused and named, status 1"
 crlf BEGIN:VCARD VERSION:3.0 "N:Doe;Ja" | head -c -2 >"$work/nul.vcf"
 printf '\000ne;;;\r\nEND:VCARD\r\n' >>"$work/nul.vcf"
 fresh
@@ -73,16 +73,48 @@ run 1 import nul.vcf
 [ ! -s "$work/book/info.dat" ] || fail "nul: info.dat written"
 { crlf BEGIN:VCARD VERSION:3.0; printf 'N;CHARSET=UTF-8:M\303\274\377ller;;;;\r\n'; crlf END:VCARD; card; } >"$work/bad.vcf"
 fresh
-run 0 import bad.vcf  # one good contact: the import did something
+run 1 import bad.vcf  # one contact refused, and the good one imported all the same
 [ "$(head -n 1 "$work/out")" = "refused: bad.vcf, line 3: N holds bytes that are not UTF-8" ] || fail "bad: $(cat "$work/out")"
 [ "$(tail -n 1 "$work/out")" = "1 contact imported, 1 refused." ] || fail "bad: $(tail -n 1 "$work/out")"
 cmp -s "$work/book/info.dat" "$work/jane.dat" || fail "bad: another record"
+
+echo "exit status: 0 when every contact was imported or skipped as a duplicate, 1 when any was refused or unreadable"
+card | sed 's/Doe;Jane/Roe;Rick/; s/jane@/rick@/' >"$work/rick.vcf"
+cat "$work/jane.vcf" "$work/rick.vcf" >"$work/both.vcf"
+{ card; crlf BEGIN:VCARD VERSION:3.0 "N:$(printf '\320\237\321\221\321\202\321\200');;;;" END:VCARD; } >"$work/refused.vcf"
+{ card; crlf BEGIN:VCARD VERSION:3.0 "N:Roe;Rick;;;"; } >"$work/cut.vcf"  # no END:VCARD
+fresh
+run 0 import both.vcf
+cp "$work/book/info.dat" "$work/both.dat"
+# status | the book before (empty or jane) | arguments | the summary | the book after
+while IFS='|' read -r want before args summary after; do
+  fresh
+  [ "$before" = empty ] || cp "$work/$before.dat" "$work/book/info.dat"
+  run "$want" import $args
+  [ "$(tail -n 1 "$work/out")" = "$summary" ] || fail "import $args: $(cat "$work/out")"
+  if [ "$after" = empty ]; then
+    [ ! -s "$work/book/info.dat" ] || fail "import $args: info.dat written"
+  else
+    cmp -s "$work/book/info.dat" "$work/$after.dat" || fail "import $args: another info.dat"
+  fi
+done <<'CASES'
+0|empty|jane.vcf|1 contact imported.|jane
+0|jane|jane.vcf|0 contacts imported, 1 skipped as a duplicate.|jane
+0|jane|both.vcf|1 contact imported, 1 skipped as a duplicate.|both
+1|empty|refused.vcf|1 contact imported, 1 refused.|jane
+1|jane|refused.vcf|0 contacts imported, 1 skipped as a duplicate, 1 refused.|jane
+1|empty|cut.vcf|1 contact imported, 1 refused.|jane
+0|empty|--dry-run jane.vcf|1 contact would be imported.|empty
+0|jane|--dry-run jane.vcf|0 contacts would be imported, 1 skipped as a duplicate.|jane
+1|empty|--dry-run refused.vcf|1 contact would be imported, 1 refused.|empty
+1|empty|--dry-run cut.vcf|1 contact would be imported, 1 refused.|empty
+CASES
 
 echo "a CSV row of 20 million fields, refused within a 256 MiB address space"
 { crlf Kind,lastname1; printf 'Person,'; head -c 20000000 /dev/zero | tr '\0' ,; printf '\r\n'; crlf Person,Roe; } >"$work/wide.csv"
 fresh
 [ "$sanitized" = 1 ] || limit="prlimit --as=268435456"
-run 0 import wide.csv
+run 1 import wide.csv
 limit=
 [ "$(cat "$work/out")" = "refused: wide.csv, line 2: the row has over 4096 fields
 1 contact imported, 1 refused." ] || fail "wide.csv: $(cat "$work/out")"

@@ -9,8 +9,7 @@
 
 #include "exchange/import.h"
 #include "exchange/notes_names.h"
-#include "exchange/vcard.h"
-#include "exchange/vcard_mapping.h"
+#include "support/card_record.h"
 
 namespace tolvane {
 namespace {
@@ -59,11 +58,7 @@ TEST(NotesNames, AVCardsLeftoverValuesAreNamedAsTheFieldsTheyWouldFill) {
       "NICKNAME:Annie\r\nNICKNAME:Bee\r\nADR:;;1 Road;Oslo;;;Norway\r\nADR:;;2 Street;Bergen;;;\r\n"
       "TEL:1\r\nTEL:2\r\nTEL:3\r\nEMAIL:a@example.org\r\nEMAIL:b@example.org\r\n"
       "URL:https://a.example\r\nURL:https://b.example\r\nTITLE:Chair\r\nTITLE:Clerk\r\nEND:VCARD\r\n";
-  VCardReader reader(MemorySource(text));
-  VCard card;
-  std::string problem;
-  ASSERT_EQ(reader.Next(card, problem), VCardReader::Result::Card) << problem;
-  const std::string notes = ContactOfCard(card).record.notes;
+  const std::string notes = testing::RecordOfCard(text).notes;
   for (const std::string& line : std::vector<std::string>
        {kNames.at("Name1") + ": Jones; Bea", "Full name: Ann B. Smith", kNames.at("nick1") + ": Bee",
         kNames.at("address1") + ": ; ; 2 Street; Bergen", kNames.at("phone1") + ": 3",

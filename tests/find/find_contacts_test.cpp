@@ -1,6 +1,6 @@
 // Find: which records a query finds, which field it names, the ordinals against the label
 // table of the load, the cap, the file read once through the seam, and a file changed since
-// the load.
+// the load; and that a record matches for the command line just when Find finds it.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "contacts/index_mismatch.h"
+#include "contacts/record_reader.h"
 #include "find/find_contacts.h"
+#include "find/find_pattern.h"
 #include "index/load_index.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -90,6 +92,19 @@ TEST_P(FindQuery, FindsTheRecordsAndTheFirstFieldThatHoldsTheText) {
   EXPECT_FALSE(s.result.more);
 }
 
+// The command line's query matches a record as Find does: the records of the file, read by
+// the one reader, that RecordMatches takes are the ones Find finds.
+TEST_P(FindQuery, ARecordMatchesJustWhenFindFindsIt) {
+  std::vector<std::size_t> found, matched;
+  for (const Hit& hit : GetParam().hits) found.push_back(hit.k);
+  const FindPattern pattern(GetParam().query);
+  ForEachRecordSpan(kFile, [&](const RecordSpan& span) {
+    Record record;
+    if (ToRecord(kFile, span, record) && RecordMatches(record, pattern)) matched.push_back(span.ordinal);
+  });
+  EXPECT_EQ(matched, found);
+}
+
 const Hit kMarenPhone{1, "Lindqvist, Maren  (Mare)", 12, "+44 23 9200 0147"};
 const Hit kMullerLast{2, "M\xFCller, \xC9mile", 0, "M\xFCller"};
 const Hit kAesirLast{6, "\xC6sir, Odd", 0, "\xC6sir"};
@@ -132,6 +147,9 @@ TEST(FindContacts, LinesEndedByCrAloneAndAnLfAloneInsideALine) {
   EXPECT_EQ(s.Hits("docs"), (std::vector<Hit>{{1, "Manuals", 1, "docs\nindex"}}));
   EXPECT_EQ(s.Hits("here"), (std::vector<Hit>{{1, "Manuals", 2, "notes here"}}));
   EXPECT_EQ(s.Hits("docsindex"), std::vector<Hit>{});
+  const Record site{RecordKind::Site, {"Manuals", "docs\nindex"}, "notes here"};
+  EXPECT_TRUE(RecordMatches(site, FindPattern("docs")));
+  EXPECT_FALSE(RecordMatches(site, FindPattern("docsindex")));
 }
 
 TEST(FindContacts, ACharacterThatWeighsNothingIsPassedOver) {
