@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "exchange/ascii_case.h"
+#include "exchange/dates.h"
 #include "exchange/notes_form.h"
 #include "exchange/notes_names.h"
 #include "contacts/hash.h"
@@ -385,6 +386,9 @@ ForeignContact ContactOfCard(const VCard& card, CardUid where) {
     std::vector<std::string> parts;
     if (separator) parts = SplitValue(p.value, separator);
     else parts.push_back(UnescapeText(p.value));  // moved in: a braced list would copy it
+    // A date of birth as other programs write it ("1990-7-4", "--0704") in the one form;
+    // our own X-TOLVANE-DOB and a 4.0 text are the user's words.
+    if (p.name == "BDAY" && !SameNoCase(p.Param("VALUE"), "text")) parts.front() = NormalizedDate(parts.front());
     Occurrence o = OccurrenceOf(p, std::move(parts), index);
     // A 4.0 telephone is often a tel: URI; the number is what the field holds.
     if (p.name == "TEL" && StartsNoCase(o.parts.front(), "tel:")) o.parts.front().erase(0, 4);
@@ -441,6 +445,9 @@ namespace {
 bool IsDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// A day of the year without a year, as our files keep it: --MM-DD.
+bool IsYearless(std::string_view s) { return s.size() == 7 && s.starts_with("--") && NormalizedDate(s) == s; }
 
 // A date as every vCard reader takes it for BDAY: YYYY-MM-DD or YYYYMMDD.
 bool IsDate(std::string_view s) {
@@ -665,6 +672,8 @@ VCard CardOfRecord(const Record& r, VCardVersion version, MadeUid madeUid) {
     if (name == "BDAY") {
       const std::string_view dob = parts.front();
       if (IsDate(dob)) add("BDAY", std::string(dob));
+      // vCard 4.0 writes a day without a year --MMDD (RFC 6350), 3.0 as ISO 8601 does.
+      else if (IsYearless(dob)) add("BDAY", v4 ? "--" + std::string(dob.substr(2, 2)) + std::string(dob.substr(5)) : std::string(dob));
       else if (v4) add("BDAY", EscapeText(dob), {{"VALUE", "text"}});
       else add(std::string(kDobProperty), EscapeText(dob));
       continue;

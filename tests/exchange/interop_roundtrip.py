@@ -16,7 +16,7 @@ What is compared, and what is set aside:
 - types: in any case, a telephone's "voice" and an e-mail's "internet" (what every such value
   is), a 4.0 PREF=1 is "pref"; an address without a type may come back with the type export
   gives a contact's address ("home", a company's "work");
-- values: a telephone's "tel:" taken off, the trailing empty parts of N and ADR, and 3.0's
+- values: a telephone's "tel:" taken off, a day without a year as --MM-DD, the trailing empty parts of N and ADR, and 3.0's
   X-ANNIVERSARY and X-TOLVANE-DOB read as ANNIVERSARY and BDAY.
 Cards that the contact file cannot hold (text outside Windows-1252) are refused by the import
 and counted, not compared.
@@ -99,6 +99,8 @@ def properties(card, kind_default):
             value = value[4:]
         if name == "ORG":
             value = value.rstrip(";")
+        if name in ("BDAY", "ANNIVERSARY") and re.fullmatch(r"--\d{4}", value):
+            value = value[:4] + "-" + value[4:]  # the basic and the extended form of one day
         types = set()
         for t in child.params.get("TYPE", []) + [b for b in bare if b not in ("BASE64", "8BIT")]:
             types.update(x.strip().lower() for x in t.split(",") if x.strip())
