@@ -735,19 +735,33 @@ void DropMadeUid(Record& r) {
 }
 
 std::string RecordUid(const Record& r) {
-  std::string text(1, Kind(r.kind).digit);
-  for (const std::string& value : r.fields) (text += '\n') += value;
-  (text += '\0') += r.notes;
-  const std::uint64_t halves[] = {Fnv1a64(text), Fnv1a64("uid\n" + text)};
+  // Two 64-bit FNV-1a hashes of "1\nfield\n...\nfield\0notes", the second with "uid\n" before
+  // it, taken in one pass over the record's bytes.
+  std::uint64_t h[2] = {Fnv1a64(""), Fnv1a64("uid\n")};
+  const auto feed = [&](std::string_view bytes) {
+    for (const char c : bytes)
+      for (std::uint64_t& x : h) x = (x ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  };
+  feed(std::string_view(&Kind(r.kind).digit, 1));
+  for (const std::string& value : r.fields) {
+    feed("\n");
+    feed(value);
+  }
+  feed(std::string_view("\0", 1));
+  feed(r.notes);
   char hex[33];
-  std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(halves[0]),
-                static_cast<unsigned long long>(halves[1]));
+  std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(h[0]),
+                static_cast<unsigned long long>(h[1]));
   // A UUID of version 8 (made by its own rule, RFC 9562) and of the RFC's variant.
   hex[12] = '8';
   hex[16] = "89ab"[hex[16] % 4];
-  const std::string h(hex, 32);
-  return "urn:uuid:" + h.substr(0, 8) + '-' + h.substr(8, 4) + '-' + h.substr(12, 4) + '-' +
-         h.substr(16, 4) + '-' + h.substr(20);
+  const std::string_view x(hex, 32);
+  std::string uid = "urn:uuid:";
+  for (const auto& [at, length] : {std::pair{0, 8}, {8, 4}, {12, 4}, {16, 4}, {20, 12}}) {
+    if (at) uid += '-';
+    uid += x.substr(at, length);
+  }
+  return uid;
 }
 
 }  // namespace tolvane
