@@ -6,6 +6,7 @@
 #include "exchange/ascii_case.h"
 #include "exchange/cp1252.h"
 #include "exchange/import.h"
+#include "exchange/notes_form.h"
 #include "exchange/vcard_mapping.h"
 #include "index/make_label.h"
 #include "text/kind_names.h"
@@ -142,7 +143,10 @@ std::optional<Record> StoredRecord(const VCard& card, std::string& why) {
 std::string ContactKey(const Record& r) {
   std::string key(1, Kind(r.kind).digit);
   for (const std::string& value : r.fields) key += '\n' + value;
+  // A card's UID that an import kept in the notes names the contact; it is not what the
+  // contact holds, and the server's copy keeps it in the state instead.
   std::vector<std::string> lines = LinesOf(r.notes);
+  std::erase_if(lines, [](const std::string& line) { return ReadUidLine(line).has_value(); });
   std::sort(lines.begin(), lines.end());
   key += '\0';
   for (const std::string& line : lines) key += '\n' + line;

@@ -16,6 +16,8 @@
 #include "contacts/file_error.h"
 #include "contacts/record_walk.h"
 #include "exchange/cp1252.h"
+#include "exchange/import.h"
+#include "exchange/vcard_mapping.h"
 #include "support/faulty_fs.h"
 #include "support/temp_dir.h"
 #include "sync/card_record.h"
@@ -157,6 +159,27 @@ TEST(Sync, AFirstSyncWithoutStatePairsEqualRecordsAndCards) {
   EXPECT_EQ(a.last.received.size(), 1u);
   EXPECT_TRUE(a.last.sent.empty());
   EXPECT_EQ(a.Records().size(), 4u);
+}
+
+// A contact imported from the phone's own export keeps its card's UID in its notes; the first
+// sync with the server that the phone syncs with pairs it with that card, with no copy.
+TEST(Sync, AFirstSyncPairsACardWithTheRecordThatKeepsItsUid) {
+  FakeServer server;
+  const std::string card = CardText("UID:phone-9\r\nN:Smith;Ann;;;\r\nFN:Ann Smith\r\nTEL;TYPE=CELL:555\r\n");
+  server.Store("/book/phone-9.vcf", card);
+  std::string why;
+  const auto parsed = ParseCard(card, why);
+  ASSERT_TRUE(parsed) << why;
+  const auto imported = StorableContact(ContactOfCard(*parsed), why);
+  ASSERT_TRUE(imported) << why;
+  ASSERT_THAT(imported->notes, HasSubstr("UID: phone-9"));
+  Device a;
+  a.Write({*imported});
+  a.Sync(server);
+  EXPECT_TRUE(a.last.sent.empty());
+  EXPECT_TRUE(a.last.received.empty());
+  EXPECT_EQ(server.cards.size(), 1u);
+  EXPECT_EQ(a.Records().size(), 1u);
 }
 
 enum class Act { None, Change, Delete };
