@@ -1,6 +1,7 @@
 #include "exchange/cp1252.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tolvane {
 namespace {
@@ -71,7 +72,13 @@ char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
 }
 
 // Where the first byte that is not ASCII is, at or after `i`: most text is ASCII throughout.
+// Eight bytes at a time while none of them has its high bit.
 std::size_t SkipAscii(std::string_view text, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & kHighBits) break;
+  }
   while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
   return i;
 }

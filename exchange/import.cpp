@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <unordered_set>
 
 #include "contacts/byte_scan.h"
@@ -63,13 +64,14 @@ void MoveLineBreaksToNotes(Record& r) {
   }
 }
 
-// The contact in the file's text, or the reason why it cannot be stored.
-std::optional<Record> Storable(const ForeignContact& contact, bool transliterate,
-                               bool& transliterated, std::string& why) {
-  Record r = contact.record;
+// The record in the file's text, or the reason why it cannot be stored.
+std::optional<Record> Storable(Record r, bool transliterate, bool& transliterated, std::string& why) {
   MoveLineBreaksToNotes(r);
   transliterated = false;
+  std::vector<const std::string*> texts;  // those that are not plain text, in their order
   const auto convert = [&](std::string& text) {
+    if (IsPlainText(text)) return true;  // most text: stored as it is
+    texts.push_back(&text);
     StorableText t = ToStorableText(text, transliterate);
     if (!t.bytes) {
       if (why.empty())
@@ -91,9 +93,6 @@ std::optional<Record> Storable(const ForeignContact& contact, bool transliterate
   }
   // A control character would be a byte of the file that no window shows and no search finds;
   // NUL ends the text of the programs that read the file, and with it the records after it.
-  std::vector<const std::string*> texts;
-  for (const std::string& value : r.fields) texts.push_back(&value);
-  texts.push_back(&r.notes);
   for (const std::string* text : texts) {
     const std::size_t at = FindControl(*text);
     if (at == std::string::npos) continue;
@@ -147,7 +146,7 @@ struct Harvest {
   std::size_t damaged = 0;  // cards or rows that could not be read
 };
 
-void Take(const std::string& path, const ForeignContact& contact, const ImportOptions& options,
+void Take(const std::string& path, ForeignContact&& contact, const ImportOptions& options,
           Harvest& h) {
   ++h.read;
   std::string name = MakeLabel(contact.record);
@@ -157,7 +156,7 @@ void Take(const std::string& path, const ForeignContact& contact, const ImportOp
     h.report.leftOut.push_back({path, contact.line, name, part});
   bool transliterated = false;
   std::string why;
-  auto record = Storable(contact, options.transliterate, transliterated, why);
+  auto record = Storable(std::move(contact.record), options.transliterate, transliterated, why);
   if (!record) {
     h.report.refused.push_back({path, contact.line, name, why});
     return;
@@ -226,7 +225,7 @@ Harvest ReadCsv(const std::string& path, InputFile& in, TextForm form, const Imp
     if (result == CsvContactReader::Result::Damaged) {
       Damaged(path, contact.line, problem, h);
     } else {
-      Take(path, contact, options, h);
+      Take(path, std::move(contact), options, h);
     }
   }
   in.Check(reader.error());
@@ -246,32 +245,45 @@ std::size_t LastCardStart(std::string_view text) {
   return 0;
 }
 
-// The lines that `text` ends, counted as the reader counts them: LF, CR LF, or CR alone.
+// The lines that `text` ends, counted as the reader counts them: LF, CR LF, or CR alone. One
+// pass without branches, which the compiler does many bytes at a time.
 std::size_t LinesIn(std::string_view text) {
-  std::size_t n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  for (std::size_t p = FindEither(text, '\r', '\r'); p != std::string_view::npos;
-       p = FindEither(text, '\r', '\r', p + 1))
-    if (p + 1 == text.size() || text[p + 1] != '\n') ++n;
-  return n;
+  if (text.empty()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t last = text.size() - 1;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < last; ++i)
+    n += static_cast<std::size_t>((p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n')));
+  return n + (p[last] == '\n' || p[last] == '\r');
 }
 
 // A vCard file in parts of about a megabyte, each cut before a card, read on the other cores.
+// This thread only reads the file and cuts it; a part counts its own lines on the core that
+// reads it, and hands the part after it the number of its first line.
 void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const ImportOptions& options,
                    const std::function<void(Harvest&)>& take) {
   struct Part {
     std::string text;
-    std::size_t firstLine;
+    std::shared_future<std::size_t> firstLine;
+    std::promise<std::size_t> nextFirstLine;
   };
   OrderedPipeline<Part, Harvest> pipeline(
       [&](Part& part) {
-        return ReadCards(path, MemorySource(part.text), part.firstLine, options, in, IsUnicode(form));
+        // Counted before the wait, so that the parts in flight count theirs at once. The part
+        // before this one was taken first, so its number comes without this one's help.
+        const std::size_t lines = LinesIn(part.text);
+        const std::size_t first = part.firstLine.get();
+        part.nextFirstLine.set_value(first + lines);
+        return ReadCards(path, MemorySource(part.text), first, options, in, IsUnicode(form));
       },
       take);
   pipeline.Run([&] {
     constexpr std::size_t kPart = 1 << 20;
     ByteSource source = Utf8Source(in.Source(), form);
     std::string pending;
-    std::size_t line = 1;
+    std::promise<std::size_t> start;
+    start.set_value(1);
+    std::shared_future<std::size_t> line = start.get_future().share();
     for (bool end = false; !end;) {
       const std::size_t old = pending.size();
       pending.resize(old + kPart);
@@ -284,9 +296,12 @@ void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const 
       const bool overlong = cut == 0 && pending.size() > kMaxVCard + kMaxVCardProperty;
       if (overlong) cut = pending.size();
       if (cut == 0) continue;
-      Part part{pending.substr(0, cut), line};
-      line += LinesIn(part.text);
-      pending.erase(0, cut);
+      // The part takes the buffer; only the start of the card after it is copied.
+      std::string rest = pending.substr(cut);
+      pending.resize(cut);
+      Part part{std::move(pending), line, {}};
+      pending = std::move(rest);
+      line = part.nextFirstLine.get_future().share();
       // A part longer than any card may be is read once every part before it is done, so that
       // no more than one of them is held at a time, however many cores there are.
       if (overlong) pipeline.Finish();
@@ -331,7 +346,7 @@ void ReadFile(const std::string& path, const ImportOptions& options, ImportRepor
 
 std::optional<Record> StorableContact(const ForeignContact& contact, std::string& why) {
   bool transliterated = false;
-  return Storable(contact, false, transliterated, why);
+  return Storable(contact.record, false, transliterated, why);
 }
 
 NoContactInFile::NoContactInFile(std::string path)

@@ -68,6 +68,16 @@ StorableText ToStorableText(std::string_view utf8, bool transliterate) {
   return result;
 }
 
+bool IsPlainText(std::string_view text) {
+  // One pass without branches, which the compiler does many bytes at a time.
+  bool other = false;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    other |= (c >= 0x80) | ((c < 0x20) & (c != '\t') & (c != '\r') & (c != '\n'));
+  }
+  return !other;
+}
+
 std::size_t FindControl(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);

@@ -332,6 +332,8 @@ VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
   // Cleared, not replaced: the caller usually passes the same card, whose room is kept.
   card.line = 0;
   card.version.clear();
+  // Its properties are kept for the room of their strings, which the next ones take.
+  for (VProperty& p : card.properties) spare_.push_back(std::move(p));
   card.properties.clear();
   problem.clear();
   Line& line = line_;
@@ -382,6 +384,10 @@ VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
       continue;
     }
     card.properties.push_back(std::move(prop));
+    if (!spare_.empty()) {
+      prop = std::move(spare_.back());
+      spare_.pop_back();
+    }
   }
 }
 
