@@ -8,7 +8,6 @@
 #include <cstring>
 #include <deque>
 #include <future>
-#include <unordered_set>
 
 #include "contacts/byte_scan.h"
 #include "contacts/file_error.h"
@@ -21,6 +20,7 @@
 #include "exchange/csv_contacts.h"
 #include "exchange/input_file.h"
 #include "exchange/input_limits.h"
+#include "exchange/key_set.h"
 #include "exchange/notes_names.h"
 #include "exchange/ordered_pipeline.h"
 #include "exchange/storable_text.h"
@@ -132,6 +132,7 @@ struct Candidate {
   std::string_view bytes;    // and then, once the Harvest is taken, the bytes themselves
   std::string name;               // its label, UTF-8
   std::vector<std::string> keys;  // DuplicateKeys
+  std::vector<std::uint64_t> hashes;  // KeyHash of each, worked out on the reading core
   const std::string* file;
   std::size_t line;
 };
@@ -165,11 +166,12 @@ void Take(const std::string& path, ForeignContact&& contact, const ImportOptions
     h.report.changed.push_back({path, contact.line, name,
                                 "written in Latin letters as " + Cp1252ToUtf8(MakeLabel(*record))});
   const std::string bytes = EncodeRecord(*record);
-  Candidate c{h.bytes.size(), bytes.size(), {}, {}, {}, &path, contact.line};
+  Candidate c{h.bytes.size(), bytes.size(), {}, {}, {}, {}, &path, contact.line};
   h.bytes += bytes;
   if (!options.allowDuplicates) {
     c.name = Cp1252ToUtf8(MakeLabel(*record));
     c.keys = DuplicateKeys(*record);
+    for (const std::string& key : c.keys) c.hashes.push_back(KeyHash(key));
   }
   h.candidates.push_back(std::move(c));
 }
@@ -360,29 +362,37 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
   std::size_t read = 0;
   for (const std::string& path : paths) ReadFile(path, options, report, candidates, parts, read);
 
-  std::unordered_set<std::string> known;
+  // The keys of the stored records and of the new ones kept so far; the set holds views of
+  // the texts in `stored` and in the candidates.
+  KeySet known;
+  std::deque<std::string> stored;
   const auto learnStored = [&] {
     WalkRecords(files, [&](std::size_t, char, const Record* r) {
       if (!r) return;
-      for (std::string& key : DuplicateKeys(*r)) known.insert(std::move(key));
+      for (std::string& key : DuplicateKeys(*r)) {
+        stored.push_back(std::move(key));
+        known.Insert(stored.back(), KeyHash(stored.back()));
+      }
     });
   };
   // The contacts that are new, and what is skipped of the others.
   const auto keepNew = [&] {
     std::vector<std::string_view> records;
     records.reserve(candidates.size());
+    if (!options.allowDuplicates) known.Reserve(known.size() + 2 * candidates.size());
     for (Candidate& c : candidates) {
       if (!options.allowDuplicates) {
         bool seen = false;
-        for (const std::string& key : c.keys) seen = seen || known.count(key) > 0;
+        for (std::size_t k = 0; k < c.keys.size() && !seen; ++k) seen = known.Contains(c.keys[k], c.hashes[k]);
         if (seen) {
           report.skipped.push_back({*c.file, c.line, std::move(c.name), "the same contact is stored already"});
           continue;
         }
-        for (std::string& key : c.keys) known.insert(std::move(key));
+        for (std::size_t k = 0; k < c.keys.size(); ++k) known.Insert(c.keys[k], c.hashes[k]);
       }
       records.push_back(c.bytes);
     }
+    known = {};  // before the texts it points into
     candidates.clear();
     report.imported = records.size();
     return records;
