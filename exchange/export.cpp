@@ -17,9 +17,9 @@
 namespace tolvane {
 
 std::string ExportRecord(const Record& record, ExportFormat format) {
-  Record text = record;
-  for (std::string& value : text.fields) value = Cp1252ToUtf8(value);
-  text.notes = Cp1252ToUtf8(text.notes);
+  Record text{record.kind, {}, Cp1252ToUtf8(record.notes)};
+  text.fields.reserve(record.fields.size());
+  for (const std::string& value : record.fields) text.fields.push_back(Cp1252ToUtf8(value));
   switch (format) {
     case ExportFormat::VCard3: return WriteCard(CardOfRecord(text, VCardVersion::V3), VCardVersion::V3);
     case ExportFormat::VCard4: return WriteCard(CardOfRecord(text, VCardVersion::V4), VCardVersion::V4);

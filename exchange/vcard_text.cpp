@@ -104,17 +104,21 @@ std::string EscapeText(std::string_view text) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const auto special = [](char c) { return c == '\\' || c == ';' || c == ',' || c == '\r' || c == '\n'; };
+  // The text between two characters that need an escape is copied as one run.
+  for (std::size_t i = 0, run = 0;; ++i) {
+    while (i < text.size() && !special(text[i])) ++i;
+    out.append(text.substr(run, i - run));
+    if (i == text.size()) return;
     const char c = text[i];
-    if (c == '\\' || c == ';' || c == ',') {
-      out += '\\';
-      out += c;
-    } else if (c == '\r' || c == '\n') {
+    if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       out += "\\n";
     } else {
+      out += '\\';
       out += c;
     }
+    run = i + 1;
   }
 }
 
