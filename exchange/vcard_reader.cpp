@@ -15,6 +15,8 @@
 namespace tolvane {
 namespace {
 
+using namespace std::string_view_literals;  // names compared by their length first
+
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -109,7 +111,7 @@ bool IsCardLine(std::string_view line) {
 
 bool HasEncoding(const VProperty& prop, std::string_view encoding) {
   return std::any_of(prop.params.begin(), prop.params.end(), [&](const VParam& p) {
-    return p.name == "ENCODING" && SameNoCase(p.value, encoding);
+    return p.name == "ENCODING"sv && SameNoCase(p.value, encoding);
   });
 }
 
@@ -206,8 +208,8 @@ bool Decode(VProperty& prop, bool utf8Only) {
   if (FindEither(prop.value, '\r', '\n') != std::string::npos)
     prop.value = EscapeLineBreaks(prop.value);
   std::erase_if(prop.params, [](const VParam& p) {
-    return p.name == "CHARSET" ||
-           (p.name == "ENCODING" && (SameNoCase(p.value, "QUOTED-PRINTABLE") ||
+    return p.name == "CHARSET"sv ||
+           (p.name == "ENCODING"sv && (SameNoCase(p.value, "QUOTED-PRINTABLE") ||
                                      SameNoCase(p.value, "8BIT") || SameNoCase(p.value, "7BIT")));
   });
   return true;
@@ -374,7 +376,7 @@ VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
       problem = "line " + std::to_string(line.number) + ": " + prop.name + " holds bytes that are not UTF-8";
       continue;
     }
-    if (prop.name == "VERSION") {
+    if (prop.name == "VERSION"sv) {
       if (card.version.empty()) card.version = Trim(prop.value);
       continue;
     }

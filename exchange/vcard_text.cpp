@@ -47,7 +47,8 @@ bool VProperty::IsBinary() const {
   // A data: URI is binary only where vCard 4.0 puts one, in a picture, a sound or a key, and
   // only when no other ENCODING says how its text is written: a title that begins with
   // "data:" is text.
-  const bool media = name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY";
+  const std::string_view n = name;  // compared by length first
+  const bool media = n == "PHOTO" || n == "LOGO" || n == "SOUND" || n == "KEY";
   if (encoded || !media || !StartsNoCase(value, "data:")) return false;
   const std::string_view head = std::string_view(value).substr(0, value.find(','));
   return head.size() >= 7 && SameNoCase(head.substr(head.size() - 7), ";base64");
