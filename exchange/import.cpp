@@ -131,10 +131,16 @@ struct Candidate {
   std::size_t offset, size;  // where they stand in its Harvest's bytes
   std::string_view bytes;    // and then, once the Harvest is taken, the bytes themselves
   std::string name;               // its label, UTF-8
-  std::vector<std::string> keys;  // DuplicateKeys
-  std::vector<std::uint64_t> hashes;  // KeyHash of each, worked out on the reading core
+  std::size_t firstKey = 0, keys = 0;  // its DuplicateKeys: where they begin in Keys, and how many
   const std::string* file;
   std::size_t line;
+};
+
+// Every candidate's DuplicateKeys one after the other, each with its KeyHash, worked out on the
+// core that read it; the texts stand in `texts`, where they never move.
+struct Keys {
+  std::vector<std::string_view> views;
+  std::vector<std::uint64_t> hashes;
 };
 
 // What reading a part of a file gives: the contacts to store, their bytes one after the
@@ -142,6 +148,8 @@ struct Candidate {
 struct Harvest {
   std::vector<Candidate> candidates;
   std::string bytes;
+  std::string keyText;  // the candidates' keys one after the other
+  std::vector<std::pair<std::size_t, std::uint64_t>> keys;  // where each ends in keyText, its hash
   ImportReport report;
   std::size_t read = 0;
   std::size_t damaged = 0;  // cards or rows that could not be read
@@ -166,12 +174,15 @@ void Take(const std::string& path, ForeignContact&& contact, const ImportOptions
     h.report.changed.push_back({path, contact.line, name,
                                 "written in Latin letters as " + Cp1252ToUtf8(MakeLabel(*record))});
   const std::string bytes = EncodeRecord(*record);
-  Candidate c{h.bytes.size(), bytes.size(), {}, {}, {}, {}, &path, contact.line};
+  Candidate c{h.bytes.size(), bytes.size(), {}, {}, h.keys.size(), 0, &path, contact.line};
   h.bytes += bytes;
   if (!options.allowDuplicates) {
     c.name = Cp1252ToUtf8(MakeLabel(*record));
-    c.keys = DuplicateKeys(*record);
-    for (const std::string& key : c.keys) c.hashes.push_back(KeyHash(key));
+    for (const std::string& key : DuplicateKeys(*record)) {
+      h.keyText += key;
+      h.keys.emplace_back(h.keyText.size(), KeyHash(key));
+      ++c.keys;
+    }
   }
   h.candidates.push_back(std::move(c));
 }
@@ -313,7 +324,7 @@ void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const 
 }
 
 void ReadFile(const std::string& path, const ImportOptions& options, ImportReport& report,
-              std::vector<Candidate>& out, std::deque<std::string>& parts, std::size_t& read) {
+              std::vector<Candidate>& out, std::deque<std::string>& parts, Keys& keys, std::size_t& read) {
   InputFile in(path);
   const TextForm form = TextFormOf(in.Peek(kTextFormHead));
   std::size_t found = 0;  // contacts, and cards or rows that could not be read
@@ -324,8 +335,17 @@ void ReadFile(const std::string& path, const ImportOptions& options, ImportRepor
     if (options.progress && read / 1000 != before / 1000) options.progress(read);
     // The part's bytes stay where they are (a deque never moves its elements) for the append.
     parts.push_back(std::move(h.bytes));
+    const std::string_view bytes = parts.back();
+    parts.push_back(std::move(h.keyText));
+    const std::string_view keyText = parts.back();
+    const std::size_t firstKey = keys.views.size();
+    for (std::size_t k = 0, start = 0; k < h.keys.size(); start = h.keys[k++].first) {
+      keys.views.push_back(keyText.substr(start, h.keys[k].first - start));
+      keys.hashes.push_back(h.keys[k].second);
+    }
     for (Candidate& c : h.candidates) {
-      c.bytes = std::string_view(parts.back()).substr(c.offset, c.size);
+      c.bytes = bytes.substr(c.offset, c.size);
+      c.firstKey += firstKey;
       out.push_back(std::move(c));
     }
     const auto append = [](std::vector<ImportItem>& to, std::vector<ImportItem>& from) {
@@ -359,8 +379,9 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
   ImportReport report;
   std::vector<Candidate> candidates;
   std::deque<std::string> parts;
+  Keys keys;
   std::size_t read = 0;
-  for (const std::string& path : paths) ReadFile(path, options, report, candidates, parts, read);
+  for (const std::string& path : paths) ReadFile(path, options, report, candidates, parts, keys, read);
 
   // The keys of the stored records and of the new ones kept so far; the set holds views of
   // the texts in `stored` and in the candidates.
@@ -379,16 +400,21 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
   const auto keepNew = [&] {
     std::vector<std::string_view> records;
     records.reserve(candidates.size());
-    if (!options.allowDuplicates) known.Reserve(known.size() + 2 * candidates.size());
+    if (!options.allowDuplicates) known.Reserve(known.size() + keys.views.size());
+    // The places of the keys some way ahead are asked of memory before they are looked up.
+    constexpr std::size_t kAhead = 16;
     for (Candidate& c : candidates) {
       if (!options.allowDuplicates) {
+        const std::size_t end = c.firstKey + c.keys;
+        for (std::size_t k = c.firstKey + kAhead; k < end + kAhead && k < keys.hashes.size(); ++k)
+          known.Prefetch(keys.hashes[k]);
         bool seen = false;
-        for (std::size_t k = 0; k < c.keys.size() && !seen; ++k) seen = known.Contains(c.keys[k], c.hashes[k]);
+        for (std::size_t k = c.firstKey; k < end && !seen; ++k) seen = known.Contains(keys.views[k], keys.hashes[k]);
         if (seen) {
           report.skipped.push_back({*c.file, c.line, std::move(c.name), "the same contact is stored already"});
           continue;
         }
-        for (std::size_t k = 0; k < c.keys.size(); ++k) known.Insert(c.keys[k], c.hashes[k]);
+        for (std::size_t k = c.firstKey; k < end; ++k) known.Insert(keys.views[k], keys.hashes[k]);
       }
       records.push_back(c.bytes);
     }

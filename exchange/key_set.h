@@ -32,6 +32,11 @@ class KeySet {
     }
   }
 
+  // Asks memory for the place where `hash` is looked up, ahead of the look-up.
+  void Prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+  }
+
   // Adds `key`, which must outlive the set, unless it is there already.
   void Insert(std::string_view key, std::uint64_t hash) {
     if (2 * (count_ + 1) > slots_.size()) Rehash(slots_.empty() ? 16 : 2 * slots_.size());
