@@ -488,15 +488,15 @@ class Bench {
   void MeasureExchange() {
     const std::string vcf = dir_ + "/export.vcf";
     const std::string into = dir_ + "/imported";
-    Compare("export", [&] {
-      return Seconds([&] {
-        std::FILE* out = std::fopen(vcf.c_str(), "wb");
-        ExportOptions options;
-        ExportContacts(*files_, options, [&](std::string_view s) { std::fwrite(s.data(), 1, s.size(), out); });
-        std::fclose(out);
-      });
-    }, [&] { return RunProcess({"cp", dat_, copy_}); });
+    const auto exportAll = [&] {
+      std::FILE* out = std::fopen(vcf.c_str(), "wb");
+      ExportOptions options;
+      ExportContacts(*files_, options, [&](std::string_view s) { std::fwrite(s.data(), 1, s.size(), out); });
+      std::fclose(out);
+    };
+    Compare("export", [&] { return Seconds(exportAll); }, [&] { return RunProcess({"cp", dat_, copy_}); });
     fs::remove(copy_);
+    if (!fs::exists(vcf)) exportAll();  // the file that the imports read, when export was not measured
     Compare("import", [&] {
       fs::remove_all(into);
       fs::create_directories(into);
