@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <mutex>
 
 #include "contacts/byte_scan.h"
 #include "contacts/file_error.h"
@@ -280,6 +281,11 @@ void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const 
     std::shared_future<std::size_t> firstLine;
     std::promise<std::size_t> nextFirstLine;
   };
+  constexpr std::size_t kPart = 1 << 20;
+  // The buffers of the parts read, for the parts to come: memory that a new buffer would take
+  // from the system page by page, on this thread, for every part.
+  std::mutex spareMutex;
+  std::vector<std::string> spare;
   OrderedPipeline<Part, Harvest> pipeline(
       [&](Part& part) {
         // Counted before the wait, so that the parts in flight count theirs at once. The part
@@ -287,11 +293,22 @@ void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const 
         const std::size_t lines = LinesIn(part.text);
         const std::size_t first = part.firstLine.get();
         part.nextFirstLine.set_value(first + lines);
-        return ReadCards(path, MemorySource(part.text), first, options, in, IsUnicode(form));
+        Harvest h = ReadCards(path, MemorySource(part.text), first, options, in, IsUnicode(form));
+        if (part.text.capacity() <= 4 * kPart) {  // not the buffer of a card that long
+          const std::lock_guard lock(spareMutex);
+          spare.push_back(std::move(part.text));
+        }
+        return h;
       },
       take);
+  const auto buffer = [&] {
+    const std::lock_guard lock(spareMutex);
+    if (spare.empty()) return std::string();
+    std::string b = std::move(spare.back());
+    spare.pop_back();
+    return b;
+  };
   pipeline.Run([&] {
-    constexpr std::size_t kPart = 1 << 20;
     ByteSource source = Utf8Source(in.Source(), form);
     std::string pending;
     std::promise<std::size_t> start;
@@ -310,10 +327,11 @@ void ReadVCardFile(const std::string& path, InputFile& in, TextForm form, const 
       if (overlong) cut = pending.size();
       if (cut == 0) continue;
       // The part takes the buffer; only the start of the card after it is copied.
-      std::string rest = pending.substr(cut);
+      std::string next = buffer();
+      next.assign(pending, cut);
       pending.resize(cut);
       Part part{std::move(pending), line, {}};
-      pending = std::move(rest);
+      pending = std::move(next);
       line = part.nextFirstLine.get_future().share();
       // A part longer than any card may be is read once every part before it is done, so that
       // no more than one of them is held at a time, however many cores there are.

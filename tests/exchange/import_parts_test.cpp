@@ -27,7 +27,8 @@ struct Built {
   std::size_t duplicateLine = 0;                  // the second copy of card 5
 };
 
-// About 3 MiB of cards of many sizes, so that the parts are cut at every place of a card.
+// About 6 MiB of cards of many sizes, so that the parts are cut at every place of a card and
+// the buffers of the first parts are read into again.
 Built BuildFile(const std::string& end) {
   Built b;
   b.text = "\xEF\xBB\xBF";
@@ -44,7 +45,7 @@ Built BuildFile(const std::string& end) {
     put("TITLE:" + std::string(static_cast<std::size_t>(i * 37 % 700), static_cast<char>('a' + i % 26)));
     put("END:VCARD");
   };
-  for (int i = 0; b.text.size() < (std::size_t{3} << 20); ++i) {
+  for (int i = 0; b.text.size() < (std::size_t{6} << 20); ++i) {
     if (i == 4000) {  // past the first part
       b.brokenLine = line;
       put("BEGIN:VCARD");
