@@ -44,6 +44,7 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
   OrderedPipeline<std::string, Text> pipeline(
       [&](std::string& block) {
         Text out;
+        out.text.reserve(block.size() * 2);  // a card takes about 1.8 times its record's bytes
         ForEachRecord(block, [&](char, const Record* record) {
           if (!record || (options.select && !options.select(*record))) return;
           out.text += ExportRecord(*record, options.format);

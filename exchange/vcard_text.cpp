@@ -1,6 +1,7 @@
 // The escapes of vCard values and the look-ups on properties and cards.
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "exchange/ascii_case.h"
@@ -105,7 +106,13 @@ std::string EscapeText(std::string_view text) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-  const auto special = [](char c) { return c == '\\' || c == ';' || c == ',' || c == '\r' || c == '\n'; };
+  // The characters that change, looked up in a table: most of a value is plain text.
+  static constexpr auto kSpecial = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("\\;,\r\n")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
+  const auto special = [](char c) { return kSpecial[static_cast<unsigned char>(c)]; };
   // The text between two characters that need an escape is copied as one run.
   for (std::size_t i = 0, run = 0;; ++i) {
     while (i < text.size() && !special(text[i])) ++i;
