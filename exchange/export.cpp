@@ -71,9 +71,15 @@ std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, cons
   // A file that cannot be made because its folder is missing names the folder.
   const int opened = out.Open(path);
   Check(opened, opened == -ENOENT ? DirectoryOf(path) : path);
-  // The pieces are whole blocks of records already: each is written as it comes.
+  // The pieces are whole blocks of records already: each is written as it comes, and sent to
+  // disk while the rest is written (a hint, whose failure changes nothing).
+  std::int64_t bytes = 0, sent = 0;
   const std::size_t written = ExportContacts(files, options, [&](std::string_view piece) {
     Check(WriteFully(out.fd(), piece.data(), piece.size()), path);
+    bytes += static_cast<std::int64_t>(piece.size());
+    if (bytes - sent < FileSystem::kWriteBehind) return;
+    Fs().StartWriteback(out.fd(), sent, bytes - sent);
+    sent = bytes;
   });
   Check(out.Commit(), path);
   return written;
