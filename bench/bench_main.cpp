@@ -180,6 +180,9 @@ double DesktopDeleteSeconds(ContactFiles& files) {
   return std::chrono::duration<double>(*syncSwitch.replacedAt - *clickedAt).count();
 }
 
+// The peer whose conversions of the same contacts are printed beside ours, when installed.
+constexpr const char* kAbook = "/usr/bin/abook";
+
 // The engine-only program beside this one that loads a folder's contact file and exits.
 std::string LoadChild() {
   return (fs::read_symlink("/proc/self/exe").parent_path() / "load_child").string();
@@ -236,6 +239,17 @@ class Bench {
         "cp of info.dat", "export to vCard 3.0", "cp");
     Add("import", "ImportFiles of that vCard file into an empty folder (one append, flushed)",
         "wc -l on the vCard file", "import of the vCard file", "wc -l");
+    // The commands as the user runs them, each a new process, and the same work of abook.
+    Add("export-process", "tolvane export -o FILE, a new process", "cp of info.dat",
+        "tolvane export", "cp");
+    Add("export-abook", "tolvane export -o FILE, a new process",
+        "abook --convert of its own file of the same contacts to vCard", "tolvane export",
+        "abook to vCard");
+    Add("import-process", "tolvane import FILE into an empty folder, duplicates looked for",
+        "a wc -l process on the vCard file", "tolvane import", "wc -l");
+    Add("import-abook", "tolvane import FILE into an empty folder, duplicates looked for",
+        "abook --convert of the vCard file to its own format", "tolvane import",
+        "abook from vCard");
     Add("rss", "growth of peak resident memory from an empty file to the file loaded",
         "the size of the file", "peak memory growth per record", "file bytes per record", true);
   }
@@ -295,6 +309,29 @@ class Bench {
       b.push_back(yardstick());
     }
     Named(name).rows.push_back(Row{records_, Median(a), Median(b), reps_});
+  }
+
+  // Our side, the yardstick and a peer program's doing of the same, each repetition, for two
+  // figures: ours against the yardstick, and ours against the peer.
+  void CompareWithPeer(const std::string& name, const std::string& peerName,
+                       const std::function<double()>& ours, const std::function<double()>& yardstick,
+                       const std::function<double()>& peer) {
+    if (!Wanted(peerName)) return Compare(name, ours, yardstick);
+    if (!Wanted(name)) return Compare(peerName, ours, peer);
+    std::fprintf(stderr, "  %-12s at %zu records, and %s\n", name.c_str(), records_, peerName.c_str());
+    if (reps_ > 1) {
+      ours();
+      yardstick();
+      peer();
+    }
+    std::vector<double> a, b, c;
+    for (int i = 0; i < reps_; ++i) {
+      a.push_back(ours());
+      b.push_back(yardstick());
+      c.push_back(peer());
+    }
+    Named(name).rows.push_back(Row{records_, Median(a), Median(b), reps_});
+    Named(peerName).rows.push_back(Row{records_, Median(a), Median(c), reps_});
   }
 
   double WcLines() const { return RunProcess({"wc", "-l", dat_}); }
@@ -451,15 +488,15 @@ class Bench {
   void MeasureExchange() {
     const std::string vcf = dir_ + "/export.vcf";
     const std::string into = dir_ + "/imported";
-    Compare("export", [&] {
-      return Seconds([&] {
-        std::FILE* out = std::fopen(vcf.c_str(), "wb");
-        ExportOptions options;
-        ExportContacts(*files_, options, [&](std::string_view s) { std::fwrite(s.data(), 1, s.size(), out); });
-        std::fclose(out);
-      });
-    }, [&] { return RunProcess({"cp", dat_, copy_}); });
+    const auto exportAll = [&] {
+      std::FILE* out = std::fopen(vcf.c_str(), "wb");
+      ExportOptions options;
+      ExportContacts(*files_, options, [&](std::string_view s) { std::fwrite(s.data(), 1, s.size(), out); });
+      std::fclose(out);
+    };
+    Compare("export", [&] { return Seconds(exportAll); }, [&] { return RunProcess({"cp", dat_, copy_}); });
     fs::remove(copy_);
+    if (!fs::exists(vcf)) exportAll();  // the file that the imports read, when export was not measured
     Compare("import", [&] {
       fs::remove_all(into);
       fs::create_directories(into);
@@ -473,7 +510,49 @@ class Bench {
       });
     }, [&] { return RunProcess({"wc", "-l", vcf}); });
     fs::remove_all(into);
+    MeasureCommands(vcf);
     fs::remove(vcf);
+  }
+
+  // The real program's export and import, and abook's conversions of the same contacts when
+  // abook is installed.
+  void MeasureCommands(const std::string& vcf) {
+    const bool abook = fs::exists(kAbook);
+    const std::string out = dir_ + "/command.vcf";
+    const std::string into = dir_ + "/imported";
+    const std::string abookFile = dir_ + "/addressbook";
+    const std::string abookOut = dir_ + "/abook.vcf";
+    // abook writes no file that is there already.
+    auto fromVCard = [&] {
+      fs::remove(abookFile);
+      return RunProcess({kAbook, "--convert", "--informat", "vcard", "--infile", vcf, "--outformat",
+                         "abook", "--outfile", abookFile});
+    };
+    if (abook && (Wanted("export-abook") || Wanted("import-abook"))) fromVCard();
+    const auto exportCommand = [&] { return RunProcess({Tolvane(), "-C", dir_, "export", "-o", out}); };
+    const auto copy = [&] { return RunProcess({"cp", dat_, copy_}); };
+    if (abook) {
+      CompareWithPeer("export-process", "export-abook", exportCommand, copy, [&] {
+        fs::remove(abookOut);
+        return RunProcess({kAbook, "--convert", "--informat", "abook", "--infile", abookFile,
+                           "--outformat", "vcard", "--outfile", abookOut});
+      });
+    } else {
+      Compare("export-process", exportCommand, copy);
+    }
+    fs::remove(copy_);
+    fs::remove(out);
+    fs::remove(abookOut);
+    const auto importCommand = [&] {
+      fs::remove_all(into);
+      fs::create_directories(into);
+      return RunProcess({Tolvane(), "-C", into, "import", vcf});
+    };
+    const auto lines = [&] { return RunProcess({"wc", "-l", vcf}); };
+    if (abook) CompareWithPeer("import-process", "import-abook", importCommand, lines, fromVCard);
+    else Compare("import-process", importCommand, lines);
+    fs::remove_all(into);
+    fs::remove(abookFile);
   }
 
   void MeasureMemory(std::int64_t size) {

@@ -11,6 +11,7 @@
 
 #include "contacts/folder.h"
 #include "contacts/hash.h"
+#include "contacts/on_cores.h"
 #include "contacts/record_format.h"
 
 namespace tolvane {
@@ -351,12 +352,18 @@ int JournaledAppend::WriteNote(std::int64_t newEnd, std::string_view bytes) {
   Note note{false, info_.device, info_.inode, oldSize_, cut_, newEnd, beforeSum_, kBlock, oldTail_,
             std::string(bytes.substr(0, HeadLength(cut_, newEnd, kHeadBytes))), {}};
   note.hashes.resize(static_cast<std::size_t>(BlockCount(cut_, newEnd, kBlock)));
-  for (std::size_t i = 0; i < note.hashes.size(); ++i) {
-    const std::int64_t from = BlockStart(cut_, newEnd, kBlock, i);
-    const std::int64_t to = BlockEnd(cut_, newEnd, kBlock, i);
-    note.hashes[i] = BlockHash(bytes.substr(static_cast<std::size_t>(from - cut_),
-                                            static_cast<std::size_t>(to - from)));
-  }
+  // An import appends hundreds of megabytes: their blocks are hashed on every core, a run of
+  // 4 MiB of them at a time.
+  constexpr std::size_t kBlocksAPiece = 1024;
+  const std::size_t count = note.hashes.size();
+  OnCores((count + kBlocksAPiece - 1) / kBlocksAPiece, [&](std::size_t piece) {
+    for (std::size_t i = piece * kBlocksAPiece; i < std::min(count, (piece + 1) * kBlocksAPiece); ++i) {
+      const std::int64_t from = BlockStart(cut_, newEnd, kBlock, i);
+      const std::int64_t to = BlockEnd(cut_, newEnd, kBlock, i);
+      note.hashes[i] = BlockHash(bytes.substr(static_cast<std::size_t>(from - cut_),
+                                              static_cast<std::size_t>(to - from)));
+    }
+  });
   const std::string text = Encode(note);
   const std::string journal = JournalPathOf(path_);
   // The note is written whole under a name of its own and put in place by one rename, so that

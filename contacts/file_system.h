@@ -41,6 +41,9 @@ class FileSystem {
   // a later Sync has less left to wait for. Only a hint: it makes nothing lasting, and a
   // failure of it changes nothing.
   virtual int StartWriteback(int fd, std::int64_t offset, std::int64_t n) = 0;
+  // How many bytes a long write writes before it asks for them to go to disk at once, while it
+  // writes on: its flush then waits for little more than the last of them.
+  static constexpr std::int64_t kWriteBehind = 8 * 1024 * 1024;
   virtual int Stat(int fd, FileInfo* info) = 0;
   virtual int StatPath(const std::string& path, FileInfo* info) = 0;  // follows links
   virtual int StatLink(const std::string& path, FileInfo* info) = 0;  // the link itself

@@ -293,7 +293,7 @@ int TextFile::WriteReplacement(const char* data, std::size_t n) {
   const int fd = replace_.fd();
   if (const int err = WriteFully(fd, data, n)) return err;
   replaced_ += static_cast<std::int64_t>(n);
-  if (replaced_ - writingBack_ >= kWriteBehind) {
+  if (replaced_ - writingBack_ >= FileSystem::kWriteBehind) {
     Fs().StartWriteback(fd, writingBack_, replaced_ - writingBack_);  // a hint: FinishReplace flushes
     writingBack_ = replaced_;
   }

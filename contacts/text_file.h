@@ -114,9 +114,6 @@ class TextFile {
   bool Flushes() const { return mode_ != Mode::Appending && out_.size() >= kWriteChunk; }
   static constexpr std::size_t kWriteChunk = 1024 * 1024;
   static constexpr std::size_t kDirectWrite = 64 * 1024;
-  // A replace asks for each this many bytes it has written to go to disk at once, while it
-  // writes on: its flush then waits for little more than the last of them.
-  static constexpr std::int64_t kWriteBehind = 8 * 1024 * 1024;
   int Append(const char* data, std::size_t n);
   int WriteReplacement(const char* data, std::size_t n);
   int SkipPendingLf();

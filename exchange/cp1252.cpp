@@ -1,6 +1,7 @@
 #include "exchange/cp1252.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tolvane {
 namespace {
@@ -71,7 +72,13 @@ char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
 }
 
 // Where the first byte that is not ASCII is, at or after `i`: most text is ASCII throughout.
+// Eight bytes at a time while none of them has its high bit.
 std::size_t SkipAscii(std::string_view text, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & kHighBits) break;
+  }
   while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
   return i;
 }
@@ -81,11 +88,12 @@ std::size_t SkipAscii(std::string_view text, std::size_t i) {
 std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) out += ch;
-    else if (b < 0xA0) AppendUtf8(out, kHigh[b - 0x80]);
-    else AppendUtf8(out, b);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t ascii = SkipAscii(bytes, i);  // a run of ASCII is the same bytes
+    out.append(bytes.substr(i, ascii - i));
+    if ((i = ascii) == bytes.size()) break;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    AppendUtf8(out, b < 0xA0 ? kHigh[b - 0x80] : b);
   }
   return out;
 }

@@ -19,9 +19,9 @@
 namespace tolvane {
 
 std::string ExportRecord(const Record& record, ExportFormat format) {
-  Record text = record;
-  for (std::string& value : text.fields) value = Cp1252ToUtf8(value);
-  text.notes = Cp1252ToUtf8(text.notes);
+  Record text{record.kind, {}, Cp1252ToUtf8(record.notes)};
+  text.fields.reserve(record.fields.size());
+  for (const std::string& value : record.fields) text.fields.push_back(Cp1252ToUtf8(value));
   switch (format) {
     case ExportFormat::VCard3: return WriteCard(CardOfRecord(text, VCardVersion::V3), VCardVersion::V3);
     case ExportFormat::VCard4: return WriteCard(CardOfRecord(text, VCardVersion::V4), VCardVersion::V4);
@@ -61,6 +61,7 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
   OrderedPipeline<std::string, Text> pipeline(
       [&](std::string& block) {
         Text out;
+        out.text.reserve(block.size() * 2);  // a card takes about 1.8 times its record's bytes
         ForEachRecord(block, [&](char, const Record* record) {
           if (!record || (options.select && !options.select(*record))) return;
           out.text += ExportRecord(*record, options.format);
@@ -87,9 +88,15 @@ std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, cons
   // A file that cannot be made because its folder is missing names the folder.
   const int opened = out.Open(path);
   Check(opened, opened == -ENOENT ? DirectoryOf(path) : path);
-  // The pieces are whole blocks of records already: each is written as it comes.
+  // The pieces are whole blocks of records already: each is written as it comes, and sent to
+  // disk while the rest is written (a hint, whose failure changes nothing).
+  std::int64_t bytes = 0, sent = 0;
   const std::size_t written = ExportContacts(files, options, [&](std::string_view piece) {
     Check(WriteFully(out.fd(), piece.data(), piece.size()), path);
+    bytes += static_cast<std::int64_t>(piece.size());
+    if (bytes - sent < FileSystem::kWriteBehind) return;
+    Fs().StartWriteback(out.fd(), sent, bytes - sent);
+    sent = bytes;
   });
   Check(out.Commit(), path);
   return written;

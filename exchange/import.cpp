@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <unordered_set>
+#include <future>
+#include <mutex>
 
 #include "contacts/byte_scan.h"
 #include "contacts/file_error.h"
@@ -20,6 +21,7 @@
 #include "exchange/csv_contacts.h"
 #include "exchange/input_file.h"
 #include "exchange/input_limits.h"
+#include "exchange/key_set.h"
 #include "exchange/ldif.h"
 #include "exchange/ldif_mapping.h"
 #include "exchange/notes_form.h"
@@ -72,14 +74,15 @@ void MoveLineBreaksToNotes(Record& r) {
   }
 }
 
-// The contact in the file's text, or the reason why it cannot be stored.
-std::optional<Record> Storable(const ForeignContact& contact, bool transliterate,
-                               bool& transliterated, std::string& why) {
-  Record r = contact.record;
+// The record in the file's text, or the reason why it cannot be stored.
+std::optional<Record> Storable(Record r, bool transliterate, bool& transliterated, std::string& why) {
   MoveLineBreaksToNotes(r);
   DropMadeUid(r);
   transliterated = false;
+  std::vector<const std::string*> texts;  // those that are not plain text, in their order
   const auto convert = [&](std::string& text) {
+    if (IsPlainText(text)) return true;  // most text: stored as it is
+    texts.push_back(&text);
     StorableText t = ToStorableText(text, transliterate);
     if (!t.bytes) {
       if (why.empty())
@@ -101,9 +104,6 @@ std::optional<Record> Storable(const ForeignContact& contact, bool transliterate
   }
   // A control character would be a byte of the file that no window shows and no search finds;
   // NUL ends the text of the programs that read the file, and with it the records after it.
-  std::vector<const std::string*> texts;
-  for (const std::string& value : r.fields) texts.push_back(&value);
-  texts.push_back(&r.notes);
   for (const std::string* text : texts) {
     const std::size_t at = FindControl(*text);
     if (at == std::string::npos) continue;
@@ -142,9 +142,16 @@ struct Candidate {
   std::size_t offset, size;  // where they stand in its Harvest's bytes
   std::string_view bytes;    // and then, once the Harvest is taken, the bytes themselves
   std::string name;               // its label, UTF-8
-  std::vector<std::string> keys;  // DuplicateKeys
+  std::size_t firstKey = 0, keys = 0;  // its DuplicateKeys: where they begin in Keys, and how many
   const std::string* file;
   std::size_t line;
+};
+
+// Every candidate's DuplicateKeys one after the other, each with its KeyHash, worked out on the
+// core that read it; the texts stand in `texts`, where they never move.
+struct Keys {
+  std::vector<std::string_view> views;
+  std::vector<std::uint64_t> hashes;
 };
 
 // What reading a part of a file gives: the contacts to store, their bytes one after the
@@ -152,12 +159,14 @@ struct Candidate {
 struct Harvest {
   std::vector<Candidate> candidates;
   std::string bytes;
+  std::string keyText;  // the candidates' keys one after the other
+  std::vector<std::pair<std::size_t, std::uint64_t>> keys;  // where each ends in keyText, its hash
   ImportReport report;
   std::size_t read = 0;
   std::size_t damaged = 0;  // cards or rows that could not be read
 };
 
-void Take(const std::string& path, const ForeignContact& contact, const ImportOptions& options,
+void Take(const std::string& path, ForeignContact&& contact, const ImportOptions& options,
           Harvest& h) {
   ++h.read;
   std::string name = MakeLabel(contact.record);
@@ -167,7 +176,7 @@ void Take(const std::string& path, const ForeignContact& contact, const ImportOp
     h.report.leftOut.push_back({path, contact.line, name, part});
   bool transliterated = false;
   std::string why;
-  auto record = Storable(contact, options.transliterate, transliterated, why);
+  auto record = Storable(std::move(contact.record), options.transliterate, transliterated, why);
   if (!record) {
     h.report.refused.push_back({path, contact.line, name, why});
     return;
@@ -176,11 +185,15 @@ void Take(const std::string& path, const ForeignContact& contact, const ImportOp
     h.report.changed.push_back({path, contact.line, name,
                                 "written in Latin letters as " + Cp1252ToUtf8(MakeLabel(*record))});
   const std::string bytes = EncodeRecord(*record);
-  Candidate c{h.bytes.size(), bytes.size(), {}, {}, {}, &path, contact.line};
+  Candidate c{h.bytes.size(), bytes.size(), {}, {}, h.keys.size(), 0, &path, contact.line};
   h.bytes += bytes;
   if (!options.allowDuplicates) {
     c.name = Cp1252ToUtf8(MakeLabel(*record));
-    c.keys = DuplicateKeys(*record);
+    for (const std::string& key : DuplicateKeys(*record)) {
+      h.keyText += key;
+      h.keys.emplace_back(h.keyText.size(), KeyHash(key));
+      ++c.keys;
+    }
   }
   h.candidates.push_back(std::move(c));
 }
@@ -240,7 +253,7 @@ Harvest ReadEntries(const std::string& path, ByteSource source, std::size_t firs
     }
     ForeignContact contact = ContactOfCard(*card);
     contact.leftOut.insert(contact.leftOut.end(), leftOut.begin(), leftOut.end());
-    Take(path, contact, options, h);
+    Take(path, std::move(contact), options, h);
   }
   in.Check(reader.error());
   return h;
@@ -262,7 +275,7 @@ Harvest ReadCsv(const std::string& path, InputFile& in, TextForm form, const Imp
     if (result == CsvContactReader::Result::Damaged) {
       Damaged(path, contact.line, problem, h);
     } else {
-      Take(path, contact, options, h);
+      Take(path, std::move(contact), options, h);
     }
   }
   in.Check(reader.error());
@@ -297,33 +310,61 @@ constexpr PartRule kLdifParts{"dn:", true, kMaxLdifEntry + kMaxLdifValue};
 using PartReader = Harvest (*)(const std::string& path, ByteSource source, std::size_t firstLine,
                                const ImportOptions& options, const InputFile& in, bool utf8Only);
 
-// The lines that `text` ends, counted as the reader counts them: LF, CR LF, or CR alone.
+// The lines that `text` ends, counted as the reader counts them: LF, CR LF, or CR alone. One
+// pass without branches, which the compiler does many bytes at a time.
 std::size_t LinesIn(std::string_view text) {
-  std::size_t n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  for (std::size_t p = FindEither(text, '\r', '\r'); p != std::string_view::npos;
-       p = FindEither(text, '\r', '\r', p + 1))
-    if (p + 1 == text.size() || text[p + 1] != '\n') ++n;
-  return n;
+  if (text.empty()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t last = text.size() - 1;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < last; ++i)
+    n += static_cast<std::size_t>((p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n')));
+  return n + (p[last] == '\n' || p[last] == '\r');
 }
 
 // A vCard or LDIF file in parts of about a megabyte, each cut before a card or an entry, read
-// on the other cores.
+// on the other cores. This thread only reads the file and cuts it; a part counts its own lines
+// on the core that reads it, and hands the part after it the number of its first line.
 void ReadInParts(const std::string& path, InputFile& in, TextForm form, const ImportOptions& options,
                  PartReader read, const PartRule& rule, const std::function<void(Harvest&)>& take) {
   struct Part {
     std::string text;
-    std::size_t firstLine;
+    std::shared_future<std::size_t> firstLine;
+    std::promise<std::size_t> nextFirstLine;
   };
+  constexpr std::size_t kPart = 1 << 20;
+  // The buffers of the parts read, for the parts to come: memory that a new buffer would take
+  // from the system page by page, on this thread, for every part.
+  std::mutex spareMutex;
+  std::vector<std::string> spare;
   OrderedPipeline<Part, Harvest> pipeline(
       [&](Part& part) {
-        return read(path, MemorySource(part.text), part.firstLine, options, in, IsUnicode(form));
+        // Counted before the wait, so that the parts in flight count theirs at once. The part
+        // before this one was taken first, so its number comes without this one's help.
+        const std::size_t lines = LinesIn(part.text);
+        const std::size_t first = part.firstLine.get();
+        part.nextFirstLine.set_value(first + lines);
+        Harvest h = read(path, MemorySource(part.text), first, options, in, IsUnicode(form));
+        if (part.text.capacity() <= 4 * kPart) {  // not the buffer of a card that long
+          const std::lock_guard lock(spareMutex);
+          spare.push_back(std::move(part.text));
+        }
+        return h;
       },
       take);
+  const auto buffer = [&] {
+    const std::lock_guard lock(spareMutex);
+    if (spare.empty()) return std::string();
+    std::string b = std::move(spare.back());
+    spare.pop_back();
+    return b;
+  };
   pipeline.Run([&] {
-    constexpr std::size_t kPart = 1 << 20;
     ByteSource source = Utf8Source(in.Source(), form);
     std::string pending;
-    std::size_t line = 1;
+    std::promise<std::size_t> start;
+    start.set_value(1);
+    std::shared_future<std::size_t> line = start.get_future().share();
     for (bool end = false; !end;) {
       const std::size_t old = pending.size();
       pending.resize(old + kPart);
@@ -336,9 +377,13 @@ void ReadInParts(const std::string& path, InputFile& in, TextForm form, const Im
       const bool overlong = cut == 0 && pending.size() > rule.most;
       if (overlong) cut = pending.size();
       if (cut == 0) continue;
-      Part part{pending.substr(0, cut), line};
-      line += LinesIn(part.text);
-      pending.erase(0, cut);
+      // The part takes the buffer; only the start of the card after it is copied.
+      std::string next = buffer();
+      next.assign(pending, cut);
+      pending.resize(cut);
+      Part part{std::move(pending), line, {}};
+      pending = std::move(next);
+      line = part.nextFirstLine.get_future().share();
       // A part longer than any card may be is read once every part before it is done, so that
       // no more than one of them is held at a time, however many cores there are.
       if (overlong) pipeline.Finish();
@@ -348,7 +393,7 @@ void ReadInParts(const std::string& path, InputFile& in, TextForm form, const Im
 }
 
 void ReadFile(const std::string& path, const ImportOptions& options, ImportReport& report,
-              std::vector<Candidate>& out, std::deque<std::string>& parts, std::size_t& read) {
+              std::vector<Candidate>& out, std::deque<std::string>& parts, Keys& keys, std::size_t& read) {
   InputFile in(path);
   const TextForm form = TextFormOf(in.Peek(kTextFormHead));
   std::size_t found = 0;  // contacts, and cards or rows that could not be read
@@ -359,8 +404,17 @@ void ReadFile(const std::string& path, const ImportOptions& options, ImportRepor
     if (options.progress && read / 1000 != before / 1000) options.progress(read);
     // The part's bytes stay where they are (a deque never moves its elements) for the append.
     parts.push_back(std::move(h.bytes));
+    const std::string_view bytes = parts.back();
+    parts.push_back(std::move(h.keyText));
+    const std::string_view keyText = parts.back();
+    const std::size_t firstKey = keys.views.size();
+    for (std::size_t k = 0, start = 0; k < h.keys.size(); start = h.keys[k++].first) {
+      keys.views.push_back(keyText.substr(start, h.keys[k].first - start));
+      keys.hashes.push_back(h.keys[k].second);
+    }
     for (Candidate& c : h.candidates) {
-      c.bytes = std::string_view(parts.back()).substr(c.offset, c.size);
+      c.bytes = bytes.substr(c.offset, c.size);
+      c.firstKey += firstKey;
       out.push_back(std::move(c));
     }
     const auto append = [](std::vector<ImportItem>& to, std::vector<ImportItem>& from) {
@@ -385,7 +439,7 @@ void ReadFile(const std::string& path, const ImportOptions& options, ImportRepor
 
 std::optional<Record> StorableContact(const ForeignContact& contact, std::string& why) {
   bool transliterated = false;
-  return Storable(contact, false, transliterated, why);
+  return Storable(contact.record, false, transliterated, why);
 }
 
 NoContactInFile::NoContactInFile(std::string path)
@@ -396,32 +450,46 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
   ImportReport report;
   std::vector<Candidate> candidates;
   std::deque<std::string> parts;
+  Keys keys;
   std::size_t read = 0;
-  for (const std::string& path : paths) ReadFile(path, options, report, candidates, parts, read);
+  for (const std::string& path : paths) ReadFile(path, options, report, candidates, parts, keys, read);
 
-  std::unordered_set<std::string> known;
+  // The keys of the stored records and of the new ones kept so far; the set holds views of
+  // the texts in `stored` and in the candidates.
+  KeySet known;
+  std::deque<std::string> stored;
   const auto learnStored = [&] {
     WalkRecords(files, [&](std::size_t, char, const Record* r) {
       if (!r) return;
-      for (std::string& key : DuplicateKeys(*r)) known.insert(std::move(key));
+      for (std::string& key : DuplicateKeys(*r)) {
+        stored.push_back(std::move(key));
+        known.Insert(stored.back(), KeyHash(stored.back()));
+      }
     });
   };
   // The contacts that are new, and what is skipped of the others.
   const auto keepNew = [&] {
     std::vector<std::string_view> records;
     records.reserve(candidates.size());
+    if (!options.allowDuplicates) known.Reserve(known.size() + keys.views.size());
+    // The places of the keys some way ahead are asked of memory before they are looked up.
+    constexpr std::size_t kAhead = 16;
     for (Candidate& c : candidates) {
       if (!options.allowDuplicates) {
+        const std::size_t end = c.firstKey + c.keys;
+        for (std::size_t k = c.firstKey + kAhead; k < end + kAhead && k < keys.hashes.size(); ++k)
+          known.Prefetch(keys.hashes[k]);
         bool seen = false;
-        for (const std::string& key : c.keys) seen = seen || known.count(key) > 0;
+        for (std::size_t k = c.firstKey; k < end && !seen; ++k) seen = known.Contains(keys.views[k], keys.hashes[k]);
         if (seen) {
           report.skipped.push_back({*c.file, c.line, std::move(c.name), "the same contact is stored already"});
           continue;
         }
-        for (std::string& key : c.keys) known.insert(std::move(key));
+        for (std::size_t k = c.firstKey; k < end; ++k) known.Insert(keys.views[k], keys.hashes[k]);
       }
       records.push_back(c.bytes);
     }
+    known = {};  // before the texts it points into
     candidates.clear();
     report.imported = records.size();
     return records;

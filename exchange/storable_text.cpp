@@ -1,5 +1,7 @@
 #include "exchange/storable_text.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <unicode/translit.h>
@@ -66,6 +68,24 @@ StorableText ToStorableText(std::string_view utf8, bool transliterate) {
     result.transliterated = true;
   }
   return result;
+}
+
+bool IsPlainText(std::string_view text) {
+  const auto plain = [](unsigned char c) { return c < 0x80 && (c >= 0x20 || c == '\t' || c == '\r' || c == '\n'); };
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  // Eight bytes at a time: none may have its high bit, and only where one is below 0x20 are
+  // they looked at one by one.
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & kHighBits) return false;
+    if (((word - 0x20 * kOnes) & ~word & kHighBits) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k)
+      if (!plain(static_cast<unsigned char>(text[k]))) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (!plain(static_cast<unsigned char>(text[i]))) return false;
+  return true;
 }
 
 std::size_t FindControl(std::string_view text) {

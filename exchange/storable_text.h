@@ -18,6 +18,11 @@ struct StorableText {
 // ("Any-Latin; Latin-ASCII"), and what even that cannot give becomes "?".
 StorableText ToStorableText(std::string_view utf8, bool transliterate);
 
+// Whether `text` is ASCII without a control character but TAB, CR and LF: the text that the
+// contact file holds as it is, which neither ToStorableText nor FindControl would change or
+// find anything in.
+bool IsPlainText(std::string_view text);
+
 // Where `text` holds a C0 control character, which an import or a sync never stores: all of
 // 0x00 to 0x1F but TAB, and CR and LF, which are the structure of lines; npos for none. (What
 // is typed in a window follows contacts/storable.h alone.)

@@ -125,6 +125,7 @@ class VCardReader {
   // The line and property being read, kept between calls so that their strings keep their room.
   Line line_;
   VProperty prop_;
+  std::vector<VProperty> spare_;  // properties of cards before, whose strings keep their room
 };
 
 enum class VCardVersion { V3, V4 };

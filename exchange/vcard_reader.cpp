@@ -15,6 +15,8 @@
 namespace tolvane {
 namespace {
 
+using namespace std::string_view_literals;  // names compared by their length first
+
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -109,7 +111,7 @@ bool IsCardLine(std::string_view line) {
 
 bool HasEncoding(const VProperty& prop, std::string_view encoding) {
   return std::any_of(prop.params.begin(), prop.params.end(), [&](const VParam& p) {
-    return p.name == "ENCODING" && SameNoCase(p.value, encoding);
+    return p.name == "ENCODING"sv && SameNoCase(p.value, encoding);
   });
 }
 
@@ -206,8 +208,8 @@ bool Decode(VProperty& prop, bool utf8Only) {
   if (FindEither(prop.value, '\r', '\n') != std::string::npos)
     prop.value = EscapeLineBreaks(prop.value);
   std::erase_if(prop.params, [](const VParam& p) {
-    return p.name == "CHARSET" ||
-           (p.name == "ENCODING" && (SameNoCase(p.value, "QUOTED-PRINTABLE") ||
+    return p.name == "CHARSET"sv ||
+           (p.name == "ENCODING"sv && (SameNoCase(p.value, "QUOTED-PRINTABLE") ||
                                      SameNoCase(p.value, "8BIT") || SameNoCase(p.value, "7BIT")));
   });
   return true;
@@ -332,6 +334,8 @@ VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
   // Cleared, not replaced: the caller usually passes the same card, whose room is kept.
   card.line = 0;
   card.version.clear();
+  // Its properties are kept for the room of their strings, which the next ones take.
+  for (VProperty& p : card.properties) spare_.push_back(std::move(p));
   card.properties.clear();
   problem.clear();
   Line& line = line_;
@@ -372,7 +376,7 @@ VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
       problem = "line " + std::to_string(line.number) + ": " + prop.name + " holds bytes that are not UTF-8";
       continue;
     }
-    if (prop.name == "VERSION") {
+    if (prop.name == "VERSION"sv) {
       if (card.version.empty()) card.version = Trim(prop.value);
       continue;
     }
@@ -382,6 +386,10 @@ VCardReader::Result VCardReader::Next(VCard& card, std::string& problem) {
       continue;
     }
     card.properties.push_back(std::move(prop));
+    if (!spare_.empty()) {
+      prop = std::move(spare_.back());
+      spare_.pop_back();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The escapes of vCard values and the look-ups on properties and cards.
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "exchange/ascii_case.h"
@@ -47,7 +48,8 @@ bool VProperty::IsBinary() const {
   // A data: URI is binary only where vCard 4.0 puts one, in a picture, a sound or a key, and
   // only when no other ENCODING says how its text is written: a title that begins with
   // "data:" is text.
-  const bool media = name == "PHOTO" || name == "LOGO" || name == "SOUND" || name == "KEY";
+  const std::string_view n = name;  // compared by length first
+  const bool media = n == "PHOTO" || n == "LOGO" || n == "SOUND" || n == "KEY";
   if (encoded || !media || !StartsNoCase(value, "data:")) return false;
   const std::string_view head = std::string_view(value).substr(0, value.find(','));
   return head.size() >= 7 && SameNoCase(head.substr(head.size() - 7), ";base64");
@@ -104,17 +106,27 @@ std::string EscapeText(std::string_view text) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // The characters that change, looked up in a table: most of a value is plain text.
+  static constexpr auto kSpecial = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("\\;,\r\n")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
+  const auto special = [](char c) { return kSpecial[static_cast<unsigned char>(c)]; };
+  // The text between two characters that need an escape is copied as one run.
+  for (std::size_t i = 0, run = 0;; ++i) {
+    while (i < text.size() && !special(text[i])) ++i;
+    out.append(text.substr(run, i - run));
+    if (i == text.size()) return;
     const char c = text[i];
-    if (c == '\\' || c == ';' || c == ',') {
-      out += '\\';
-      out += c;
-    } else if (c == '\r' || c == '\n') {
+    if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       out += "\\n";
     } else {
+      out += '\\';
       out += c;
     }
+    run = i + 1;
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include "exchange/vcard.h"
 
+#include <algorithm>
+
+#include "contacts/byte_scan.h"
 #include "exchange/ascii_case.h"
 
 namespace tolvane {
@@ -37,23 +40,28 @@ std::string ParamValue(std::string_view value) {
   return out;
 }
 
-std::string PropertyLine(const VProperty& prop, const std::string& name) {
-  std::string line;
-  if (!prop.group.empty()) line += prop.group + '.';
-  line += name;
-  for (const VParam& param : prop.params) line += ';' + param.name + '=' + ParamValue(param.value);
+// The property as one line, into `line`, its name in upper case. A value's line breaks are
+// its only characters that change; the text between them is copied as one run.
+void PropertyLine(std::string& line, const VProperty& prop) {
+  line.clear();
+  if (!prop.group.empty()) line.append(prop.group).append(1, '.');
+  for (const char c : prop.name) line += AsciiUpper(c);
+  for (const VParam& param : prop.params) line.append(1, ';').append(param.name).append(1, '=').append(ParamValue(param.value));
   line += ':';
   const bool binary = prop.IsBinary();
-  for (std::size_t i = 0; i < prop.value.size(); ++i) {
-    const char c = prop.value[i];
-    if (!IsLineBreak(c)) {
-      line += c;
-      continue;
-    }
-    if (c == '\r' && i + 1 < prop.value.size() && prop.value[i + 1] == '\n') ++i;
+  const std::string_view value = prop.value;
+  for (std::size_t i = 0, run = 0;; ++i) {
+    i = std::min(FindEither(value, '\r', '\n', i), value.size());
+    line.append(value.substr(run, i - run));
+    if (i == value.size()) return;
+    if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
     if (!binary) line += "\\n";
+    run = i + 1;
   }
-  return line;
+}
+
+bool IsWrittenOnItsOwn(const VProperty& prop) {
+  return SameNoCase(prop.name, "VERSION") || SameNoCase(prop.name, "BEGIN") || SameNoCase(prop.name, "END");
 }
 
 }  // namespace
@@ -64,9 +72,11 @@ std::string WriteCard(const VCard& card, VCardVersion version) {
   PutLine(out, version == VCardVersion::V3 ? "VERSION:3.0" : "VERSION:4.0");
   if (!card.Find("N")) PutLine(out, "N:;;;;");
   if (!card.Find("FN")) PutLine(out, "FN:");
+  std::string line;  // one buffer for every property's line
   for (const VProperty& prop : card.properties) {
-    const std::string name = Upper(prop.name);
-    if (name != "VERSION" && name != "BEGIN" && name != "END") PutLine(out, PropertyLine(prop, name));
+    if (IsWrittenOnItsOwn(prop)) continue;
+    PropertyLine(line, prop);
+    PutLine(out, line);
   }
   PutLine(out, "END:VCARD");
   return out;

@@ -577,3 +577,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// An import many megabytes long has the hashes of its blocks worked out a run of them at a time
+// on several cores: every whole block, those of the last run too, proves its bytes the append's
+// own, and a part of one proves nothing.
+TEST(ANoteOfManyMegabytes, ProvesEveryWholeBlockAndNoPartOfOne) {
+  const std::string imported = ManyRecords(200000);
+  ASSERT_GT(imported.size(), std::size_t{8} << 20);  // past two runs of 4 MiB
+  const std::size_t lastWholeBlock = (kThree.size() + imported.size()) / 4096;
+  struct Kill {
+    std::size_t keep;
+    bool rolledBack;
+  };
+  for (const Kill kill : {Kill{ToBlockEnd(1500), true}, Kill{ToBlockEnd(static_cast<int>(lastWholeBlock)), true},
+                          Kill{imported.size(), true}, Kill{ToBlockEnd(2100) + 100, false}}) {
+    SCOPED_TRACE(kill.keep);
+    TempDir dir;
+    dir.Write("info.dat", kThree);
+    {
+      DiesMidAppend dying(kill.keep);
+      ScopedFileSystem scoped(&dying);
+      JournaledAppend append;
+      ASSERT_EQ(append.Open(dir / "info.dat"), 0);
+      EXPECT_THROW(append.Commit(imported), Killed);
+    }
+    ASSERT_EQ(dir.Read("info.dat").size(), kThree.size() + kill.keep);
+    StartIn(dir);
+    const std::string after = dir.Read("info.dat");
+    EXPECT_TRUE(after == (kill.rolledBack ? kThree : kThree + imported.substr(0, kill.keep)))
+        << "info.dat holds " << after.size() << " bytes";
+  }
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -304,6 +304,14 @@ TEST(VCardWriter, WritesTheStrictForm) {
   VCard onlyN;
   onlyN.properties = {{"", "EMAIL", {}, "a"}, {"", "N", {}, "A;B;;;"}};
   EXPECT_EQ(WriteCard(onlyN, VCardVersion::V3), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nEMAIL:a\r\nN:A;B;;;\r\nEND:VCARD\r\n");
+  // Line breaks of every kind at both ends of a value and side by side, and names in any case.
+  VCard breaks;
+  breaks.properties = {{"", "Note", {}, "\rone\r\rtwo\n\r\nthree\r"},
+                       {"g", "end", {}, "VCARD"},
+                       {"", "key", {{"ENCODING", "B"}}, "\nAA\r\rBB\r\n"}};
+  EXPECT_EQ(WriteCard(breaks, VCardVersion::V4),
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nN:;;;;\r\nFN:\r\n"
+            "NOTE:\\none\\n\\ntwo\\n\\nthree\\n\r\nKEY;ENCODING=B:AABB\r\nEND:VCARD\r\n");
 }
 
 TEST(VCardWriter, FoldsAt75OctetsBetweenCharacters) {
