@@ -500,6 +500,7 @@ struct RecordNotes {
 
   const ValueKinds& KindsOf(const Slot& slot) const {
     static const ValueKinds none;
+    if (fieldKinds.empty()) return none;
     for (const FieldOfKinds& f : kFieldsOfKinds) {
       if (std::string_view(f.property) != slot.property || f.pick != slot.pick || f.nth != slot.nth) continue;
       for (const FieldKinds& k : fieldKinds)
@@ -620,15 +621,27 @@ VCard CardOfRecord(const Record& r, VCardVersion version, MadeUid madeUid) {
   };
   // A property with its kinds: the types as TYPE parameters (a 4.0 preference as PREF=1),
   // an Apple label as the X-ABLabel of a group of its own.
-  const auto addKinds = [&](std::string name, std::string value, const ValueKinds& kinds,
-                            std::vector<std::string> types) {
+  // The types export gives a value by itself (a voice telephone, an address at home), as
+  // each version spells them; at most two.
+  struct Defaults {
+    const char* types[2] = {};
+    void Add(const char* type) { types[types[0] ? 1 : 0] = type; }
+  };
+  const auto addKinds = [&](std::string name, std::string value, const ValueKinds& kinds, Defaults defaults) {
     std::vector<VParam> params;
+    params.reserve(2 + kinds.types.size());
+    const auto addType = [&](std::string_view t) {
+      for (const VParam& q : params)
+        if (q.name == "TYPE" && SameNoCase(q.value, t)) return;
+      params.push_back({"TYPE", v4 ? Lower(t) : Upper(t)});
+    };
+    for (const char* t : defaults.types)
+      if (t) addType(t);
     bool pref = false;
     for (const std::string& t : kinds.types) {
       if (t == "pref" && v4) pref = true;
-      else if (std::find(types.begin(), types.end(), t) == types.end()) types.push_back(t);
+      else addType(t);
     }
-    for (const std::string& t : types) params.push_back({"TYPE", v4 ? t : Upper(t)});
     if (pref) params.push_back({"PREF", "1"});
     add(std::move(name), std::move(value), std::move(params));
     if (!kinds.label.empty()) {
@@ -689,12 +702,12 @@ VCard CardOfRecord(const Record& r, VCardVersion version, MadeUid madeUid) {
     const ValueKinds& kinds = notes.KindsOf(*o.slot);
     const bool typed = std::any_of(kinds.types.begin(), kinds.types.end(),
                                    [](const std::string& t) { return t != "pref"; });
-    std::vector<std::string> types;
-    if (o.slot->pick == Pick::Voice && !typed) types = {"voice", DefaultPlaceType(r.kind)};
-    if (o.slot->pick == Pick::Fax) types.push_back("fax");
-    if (name == "ADR" && !typed) types.push_back(DefaultPlaceType(r.kind));
-    if (name == "EMAIL" && !v4) types.push_back("internet");
-    addKinds(std::string(name), std::move(value), kinds, std::move(types));
+    Defaults defaults;
+    if (o.slot->pick == Pick::Voice && !typed) defaults = {{"voice", DefaultPlaceType(r.kind)}};
+    if (o.slot->pick == Pick::Fax) defaults.Add("fax");
+    if (name == "ADR" && !typed) defaults.Add(DefaultPlaceType(r.kind));
+    if (name == "EMAIL" && !v4) defaults.Add("internet");
+    addKinds(std::string(name), std::move(value), kinds, defaults);
     if (name == "N") add("FN", EscapeText(fn));
   }
   for (const NotesProperty& p : notes.properties) {
@@ -711,7 +724,7 @@ VCard CardOfRecord(const Record& r, VCardVersion version, MadeUid madeUid) {
     if (separator) value = JoinValue(p.parts, separator);
     else if (v4 && IsUriValued(name)) AppendUri(value, p.parts.front());
     else value = EscapeText(p.parts.front());
-    addKinds(std::move(name), std::move(value), p.kinds, {});
+    addKinds(std::move(name), std::move(value), p.kinds, Defaults{});
   }
   if (!notes.note.empty()) add("NOTE", EscapeText(notes.note));
   return card;
@@ -735,12 +748,21 @@ void DropMadeUid(Record& r) {
 }
 
 std::string RecordUid(const Record& r) {
-  // Two 64-bit FNV-1a hashes of "1\nfield\n...\nfield\0notes", the second with "uid\n" before
-  // it, taken in one pass over the record's bytes.
+  // Two 64-bit hashes of "1\nfield\n...\nfield\0notes" in one pass: FNV-1a taken over 8 bytes at
+  // a time (a byte at a time for the rest of each piece), from two offset bases, each mixed
+  // at the end so that every bit of the bytes reaches every bit of the UID.
+  constexpr std::uint64_t kPrime = 0x100000001b3ULL;
   std::uint64_t h[2] = {Fnv1a64(""), Fnv1a64("uid\n")};
   const auto feed = [&](std::string_view bytes) {
-    for (const char c : bytes)
-      for (std::uint64_t& x : h) x = (x ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      std::uint64_t word = 0;  // little-endian on every machine, so the UID is the same on each
+      for (int b = 7; b >= 0; --b) word = word << 8 | static_cast<unsigned char>(bytes[i + b]);
+      h[0] = (h[0] ^ word) * kPrime;
+      h[1] = (h[1] ^ word) * kPrime;
+    }
+    for (; i < bytes.size(); ++i)
+      for (std::uint64_t& x : h) x = (x ^ static_cast<unsigned char>(bytes[i])) * kPrime;
   };
   feed(std::string_view(&Kind(r.kind).digit, 1));
   for (const std::string& value : r.fields) {
@@ -749,6 +771,11 @@ std::string RecordUid(const Record& r) {
   }
   feed(std::string_view("\0", 1));
   feed(r.notes);
+  for (std::uint64_t& x : h) {  // the finalizer of MurmurHash3
+    x = (x ^ (x >> 33)) * 0xff51afd7ed558ccdULL;
+    x = (x ^ (x >> 33)) * 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+  }
   char hex[33];
   std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(h[0]),
                 static_cast<unsigned long long>(h[1]));
