@@ -98,21 +98,21 @@ TEST(GoogleCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
                      {"state1", "IL"}, {"zip1", "62701"}, {"country1", "USA"}, {"phone1", "+33 6 12 34 56 78"},
                      {"phone2", "+33 1 23 45 67 89"}, {"title1", "Manager"}, {"company1", "Caf\xC3\xA9 Ltd"},
                      {"email1", "zoe@cafe.example"}, {"ws1", "https://cafe.example"}});
+  // The columns of no property, then what the fields leave over in the notes' one form, and
+  // the types of the values that the fields hold.
   EXPECT_EQ(zoe.notes,
             "Met in Lyon.\r\nLikes jazz, \"bebop\".\r\n"
-            "Middle Name: Ann\r\n"
-            "Organization Department: Sales\r\n"
             "Labels: * myContacts\r\n"
-            "E-mail 2 - Label: Home\r\nE-mail 2 - Value: zoe@home.example\r\n"
-            "Address 2 - Label: Work\r\n"
-            "Address 2 - Formatted: 1 Rue de la Paix\r\n75002 Paris\r\nFrance\r\n"
-            "Address 2 - Street: 1 Rue de la Paix\r\nAddress 2 - City: Paris\r\n"
-            "Address 2 - Postal Code: 75002\r\nAddress 2 - Country: France");
+            "Middle name: Ann\r\n"
+            "Department: Sales\r\n"
+            "E-mail (home): zoe@home.example\r\n"
+            "Address (work): ; ; 1 Rue de la Paix; Paris; ; 75002; France\r\n"
+            "Types: Phone 1 (cell); Phone 2 (work); E-mail (work); Web site (work)");
 
   const Record& ola = items[1].contact.record;
   ExpectFields(ola, {{"lastname1", "\xC3\x85s"}, {"firstname1", "Ola"}, {"dob1", "--12-24"},
                      {"fax1", "22 00 00 05"}, {"phone1", "22 00 00 01"}});
-  EXPECT_EQ(ola.notes, "Labels: * myContacts");
+  EXPECT_EQ(ola.notes, "Labels: * myContacts\r\nTypes: Fax (work)");
   EXPECT_EQ(items[1].contact.line, 9u);
 }
 
@@ -249,22 +249,17 @@ TEST(CsvLayouts, RecordsWithoutANameComeBackAsWhatTheirValuesSay) {
       for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].contact.record.kind, c.back[i].kind) << text;
         EXPECT_EQ(items[i].contact.record.fields, c.back[i].fields) << text;
-        // Google's reader does not read the types of its labels yet.
-        const bool typesRead = format != ExportFormat::CsvGoogle || !c.back[i].notes.starts_with("Types:");
-        if (typesRead) EXPECT_EQ(items[i].contact.record.notes, c.back[i].notes) << text;
+        EXPECT_EQ(items[i].contact.record.notes, c.back[i].notes) << text;
       }
     }
-  // A web address alone: Outlook's rows are read as vCards, and such a card is a Site; Google's
-  // reader makes it a Person's web site.
+  // A web address alone: the rows are read as vCards, and such a card is a Site.
   const Record site = Make(RecordKind::Site, {{"Address1", "http://example.net/"}});
-  const std::vector<Item> outlook = ReadContacts(ExportHeader(ExportFormat::CsvOutlook) +
-                                                 ExportRecord(site, ExportFormat::CsvOutlook));
-  ASSERT_EQ(outlook.size(), 1u);
-  EXPECT_EQ(outlook[0].contact.record.fields, site.fields);
-  const std::vector<Item> google = ReadContacts(ExportHeader(ExportFormat::CsvGoogle) +
-                                                ExportRecord(site, ExportFormat::CsvGoogle));
-  ASSERT_EQ(google.size(), 1u);
-  ExpectFields(google[0].contact.record, {{"ws1", "http://example.net/"}});
+  for (const ExportFormat format : {ExportFormat::CsvOutlook, ExportFormat::CsvGoogle}) {
+    const std::vector<Item> items = ReadContacts(ExportHeader(format) + ExportRecord(site, format));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].contact.record.kind, RecordKind::Site);
+    EXPECT_EQ(items[0].contact.record.fields, site.fields);
+  }
 }
 
 // The spreadsheet guard of our own layout: a value that a spreadsheet would run is marked, and
