@@ -1,6 +1,6 @@
-// Outlook's and Google's CSV layouts: their files imported field by field and notes line by
-// line, their header rows as export writes them, and records put into their columns by
-// property and type.
+// Outlook's, Google's and Thunderbird's CSV layouts: their files imported field by field and
+// notes line by line, their header rows as export writes them, records put into their columns
+// by property and type, and the types that come back through Google's.
 
 #include <gtest/gtest.h>
 
@@ -114,6 +114,85 @@ TEST(GoogleCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
                      {"fax1", "22 00 00 05"}, {"phone1", "22 00 00 01"}});
   EXPECT_EQ(ola.notes, "Labels: * myContacts\r\nTypes: Fax (work)");
   EXPECT_EQ(items[1].contact.line, 9u);
+}
+
+// Google Contacts' older layout, read by its header: "* " marks the preferred value, a label of
+// no type ("Büro", "Blog") is the value's Apple label, " ::: " parts two values of one label, a
+// whole address in one column is the street only when the row has no parts, and the header row
+// again (two files joined) is skipped.
+TEST(GoogleCsv, ImportsTheOlderHeaderThroughTheCardMapping) {
+  const std::vector<Item> items = ReadContacts(Fixture("google_old_export.csv"));
+  ASSERT_EQ(items.size(), 3u);
+  for (const Item& item : items) ASSERT_EQ(item.result, kContact) << item.problem;
+
+  const Record& joerg = items[0].contact.record;
+  EXPECT_EQ(joerg.kind, RecordKind::Person);
+  ExpectFields(joerg, {{"lastname1", "Wei\xC3\x9F"}, {"firstname1", "J\xC3\xB6rg"}, {"dob1", "1975-03-02"},
+                       {"address1", "Hauptstr. 5"}, {"city1", "Berlin"}, {"zip1", "10115"}, {"country1", "Germany"},
+                       {"phone1", "+49 30 1234567"}, {"phone2", "+49 171 1234567"}, {"fax1", "+49 30 1234568"},
+                       {"title1", "Leiter"}, {"company1", "Firma GmbH"}, {"email1", "joerg@firma.example"},
+                       {"ws1", "https://joerg.example"}});
+  EXPECT_EQ(joerg.notes,
+            "Kunde seit 2010.\r\nRuft montags an.\r\n"
+            "Group Membership: * myContacts ::: Kunden\r\n"
+            "Name prefix: Dr.\r\n"
+            "E-mail (home): joerg@home.example\r\n"
+            "Phone (cell): +49 171 7654321\r\n"
+            "Department: Einkauf\r\n"
+            "Types: Phone 1 (B\xC3\xBCro); Phone 2 (cell); Fax (work); E-mail (work, pref); Web site (Blog); "
+            "Address (work)");
+  EXPECT_EQ(items[0].contact.line, 2u);
+
+  const Record& sam = items[1].contact.record;
+  ExpectFields(sam, {{"lastname1", "Sam"}, {"address1", "7 Mill Lane\nLeeds"}});
+  EXPECT_EQ(sam.notes, "");
+  EXPECT_EQ(items[1].contact.line, 7u);
+
+  const Record& nordwind = items[2].contact.record;
+  EXPECT_EQ(nordwind.kind, RecordKind::Company);
+  ExpectFields(nordwind, {{"Name1", "Nordwind AG"}, {"phone1", "0800 100"}, {"ws1", "nordwind.example"}});
+  EXPECT_EQ(nordwind.notes, "Group Membership: * myContacts\r\nTypes: Phone 1 (main); Web site (work)");
+}
+
+// Thunderbird's export from its documented header: a telephone column of each type, a home and
+// a work address, two e-mail addresses and web pages, the date of birth in three columns, and
+// an apostrophe that is the value's own.
+TEST(ThunderbirdCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
+  const std::vector<Item> items = ReadContacts(Fixture("thunderbird_export.csv"));
+  ASSERT_EQ(items.size(), 3u);
+  for (const Item& item : items) ASSERT_EQ(item.result, kContact) << item.problem;
+
+  const Record& ingrid = items[0].contact.record;
+  ExpectFields(ingrid, {{"lastname1", "Berg"}, {"firstname1", "Ingrid"}, {"nick1", "Inga"}, {"dob1", "1982-11-05"},
+                        {"address1", "Storgatan 1"}, {"apt1", "lgh 1102"}, {"city1", "Uppsala"}, {"zip1", "753 20"},
+                        {"country1", "Sweden"}, {"phone1", "+46 8 100 200"}, {"phone2", "+46 8 300 400"},
+                        {"fax1", "+46 8 100 201"}, {"title1", "Engineer"}, {"company1", "Berg & Co"},
+                        {"email1", "ingrid@berg.example"}, {"ws1", "https://berg.example"}});
+  EXPECT_EQ(ingrid.notes,
+            "Met at FOSDEM.\r\nLikes \"fika\".\r\n"
+            "Screen Name: inga_b\r\n"
+            "Custom 2: allergic to nuts\r\n"
+            "Full name: Berg, Ingrid\r\n"
+            "E-mail: inga@mail.example\r\n"
+            "Phone (pager): +46 74 000 01\r\n"
+            "Phone (cell): +46 70 123 45 67\r\n"
+            "Address (work): ; ; Kungsgatan 9; Stockholm; Stockholms l\xC3\xA4n; 111 43; Sweden\r\n"
+            "Department: R&D\r\n"
+            "Web site (home): https://ingrid.example\r\n"
+            "Types: Phone 1 (work)");
+  EXPECT_EQ(items[0].contact.line, 2u);
+
+  const Record& bob = items[1].contact.record;
+  ExpectFields(bob, {{"lastname1", "Lee"}, {"firstname1", "'Bob"}, {"dob1", "--02-29"}, {"phone1", "555 0199"}});
+  EXPECT_EQ(bob.notes, "");
+  EXPECT_EQ(items[1].contact.line, 4u);
+
+  // A company's telephone and address are at work.
+  const Record& radio = items[2].contact.record;
+  EXPECT_EQ(radio.kind, RecordKind::Company);
+  ExpectFields(radio, {{"Name1", "Sveriges Radio"}, {"address1", "Oxenstiernsgatan 20"}, {"city1", "Stockholm"},
+                       {"phone1", "+46 8 784 50 00"}, {"email1", "info@sr.example"}});
+  EXPECT_EQ(radio.notes, "");
 }
 
 TEST(CsvLayouts, HeaderRowsAreTheProgramsOwn) {
