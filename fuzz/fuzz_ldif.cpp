@@ -14,6 +14,7 @@
 #include "exchange/ldif.h"
 #include "exchange/ldif_mapping.h"
 #include "exchange/vcard_mapping.h"
+#include "fuzz/card_text.h"
 #include "fuzz/model.h"
 
 namespace tolvane::fuzz {
@@ -48,11 +49,6 @@ std::vector<Read> ReadAll(std::string_view text, std::size_t piece) {
   return reads;
 }
 
-void CheckText(std::string_view text, const char* what) {
-  if (!IsUtf8(text) || text.find_first_of("\r\n") != std::string_view::npos)
-    Fail(std::string(what) + " is not UTF-8 without line breaks: " + Hex(text));
-}
-
 // Each attribute written by LdifLine after the dn (a URL reference as one) reads back as
 // itself.
 void WriteAttributesBack(const LdifEntry& entry) {
@@ -82,7 +78,7 @@ void CheckCard(const LdifEntry& entry) {
     CheckText(p.group, "a group");
     CheckText(p.name, "a property name");
     for (const VParam& param : p.params) CheckText(param.value, "a parameter value");
-    if (!p.IsBinary()) CheckText(p.value, ("the value of " + p.name).c_str());
+    if (!p.IsBinary()) CheckText(p.value, "the value of " + p.name);
   }
   const ForeignContact contact = ContactOfCard(*card);
   const Record& record = contact.record;

@@ -27,14 +27,21 @@ std::string Fixture(const char* name) {
 
 constexpr auto kContact = CsvContactReader::Result::Contact;
 
+// The `count` contacts of a fixture, each read as one.
+std::vector<Item> FixtureContacts(const char* name, std::size_t count) {
+  std::vector<Item> items = ReadContacts(Fixture(name));
+  EXPECT_EQ(items.size(), count) << name;
+  for (const Item& item : items) EXPECT_EQ(item.result, kContact) << item.problem;
+  items.resize(count, Item{CsvContactReader::Result::End, {}, {}});
+  return items;
+}
+
 // Outlook's English export, as its documentation names the columns: a person with accents, a
 // business and a home address, three telephones and two e-mail addresses, notes with quoted
 // line breaks; a row of blanks; a row of Outlook's defaults only; a company; a person whose
 // telephones are more than our fields hold.
 TEST(OutlookCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
-  const std::vector<Item> items = ReadContacts(Fixture("outlook_export.csv"));
-  ASSERT_EQ(items.size(), 3u);
-  for (const Item& item : items) ASSERT_EQ(item.result, kContact) << item.problem;
+  const std::vector<Item> items = FixtureContacts("outlook_export.csv", 3);
 
   const Record& zoe = items[0].contact.record;
   EXPECT_EQ(zoe.kind, RecordKind::Person);
@@ -88,9 +95,7 @@ TEST(OutlookCsv, ColumnsItDoesNotKnowGoToTheNotesByTheirHeaders) {
 
 // Google Contacts' current layout, read by its header.
 TEST(GoogleCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
-  const std::vector<Item> items = ReadContacts(Fixture("google_export.csv"));
-  ASSERT_EQ(items.size(), 2u);
-  for (const Item& item : items) ASSERT_EQ(item.result, kContact) << item.problem;
+  const std::vector<Item> items = FixtureContacts("google_export.csv", 2);
 
   const Record& zoe = items[0].contact.record;
   ExpectFields(zoe, {{"lastname1", "M\xC3\xBCller"}, {"firstname1", "Zo\xC3\xAB"}, {"nick1", "Zo"},
@@ -121,9 +126,7 @@ TEST(GoogleCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
 // whole address in one column is the street only when the row has no parts, and the header row
 // again (two files joined) is skipped.
 TEST(GoogleCsv, ImportsTheOlderHeaderThroughTheCardMapping) {
-  const std::vector<Item> items = ReadContacts(Fixture("google_old_export.csv"));
-  ASSERT_EQ(items.size(), 3u);
-  for (const Item& item : items) ASSERT_EQ(item.result, kContact) << item.problem;
+  const std::vector<Item> items = FixtureContacts("google_old_export.csv", 3);
 
   const Record& joerg = items[0].contact.record;
   EXPECT_EQ(joerg.kind, RecordKind::Person);
@@ -158,9 +161,7 @@ TEST(GoogleCsv, ImportsTheOlderHeaderThroughTheCardMapping) {
 // a work address, two e-mail addresses and web pages, the date of birth in three columns, and
 // an apostrophe that is the value's own.
 TEST(ThunderbirdCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
-  const std::vector<Item> items = ReadContacts(Fixture("thunderbird_export.csv"));
-  ASSERT_EQ(items.size(), 3u);
-  for (const Item& item : items) ASSERT_EQ(item.result, kContact) << item.problem;
+  const std::vector<Item> items = FixtureContacts("thunderbird_export.csv", 3);
 
   const Record& ingrid = items[0].contact.record;
   ExpectFields(ingrid, {{"lastname1", "Berg"}, {"firstname1", "Ingrid"}, {"nick1", "Inga"}, {"dob1", "1982-11-05"},
