@@ -285,7 +285,8 @@ std::vector<std::string> RowOfCard(const CardLayout& layout, const VCard& card) 
     if (column.typeColumn >= 0) {
       const std::vector<std::string> types = TypesOf(p);
       const std::string label = card.LabelOf(p);
-      out[static_cast<std::size_t>(column.typeColumn)] = types.empty() && !label.empty() ? label : LabelOf(layout, types);
+      // The user's own word rather than the place that export gives every such value.
+      out[static_cast<std::size_t>(column.typeColumn)] = label.empty() ? LabelOf(layout, types) : label;
     }
     if (column.component < 0) {
       out[c] = ColumnText(p);

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "exchange/csv_contacts_reading.h"
 #include "exchange/csv_layouts.h"
 #include "exchange/export.h"
+#include "exchange/import.h"
 
 namespace tolvane {
 namespace {
@@ -339,6 +341,35 @@ TEST(CsvLayouts, RecordsWithoutANameComeBackAsWhatTheirValuesSay) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].contact.record.kind, RecordKind::Site);
     EXPECT_EQ(items[0].contact.record.fields, site.fields);
+  }
+}
+
+// Export to Google's layout and import again: the types of telephones, e-mail addresses and
+// addresses come back, in the fields' Types line and in the notes lines of the values that no
+// field holds; so do an Apple label and a property that Google has no column for.
+TEST(CsvLayouts, GoogleKeepsTheTypesOfEveryValue) {
+  const Record cases[] = {
+      Make(RecordKind::Person,
+           {{"lastname1", "Lee"}, {"phone1", "1"}, {"phone2", "2"}, {"fax1", "3"}, {"email1", "a@work.example"},
+            {"address1", "1 Main St"}, {"city1", "Springfield"}},
+           "Types: Phone 1 (cell); Phone 2 (work); Fax (home); E-mail (work); Address (work)"),
+      Make(RecordKind::Person, {{"lastname1", "Weiss"}, {"phone1", "1"}}, "Types: Phone 1 (B\xFCro)"),
+      Make(RecordKind::Person, {{"lastname1", "Kim"}, {"phone1", "1"}, {"email1", "k@example.org"}, {"address1", "2 Elm"}},
+           "E-mail (home): k@home.example\r\nPhone (pager): 4\r\nAddress (work): ; ; 1 Rue; Paris; ; 75002; France"),
+      Make(RecordKind::Person, {{"lastname1", "Ode"}, {"phone1", "1"}}, "own text\r\nSkype: ode.l\r\nTypes: Phone 1 (cell)"),
+      Make(RecordKind::Company, {{"Name1", "Acme"}, {"phone1", "1"}, {"email1", "info@acme.example"}, {"city1", "Oslo"}},
+           "Types: Phone 1 (cell); Address (home)"),
+  };
+  for (const Record& r : cases) {
+    const std::string text = ExportHeader(ExportFormat::CsvGoogle) + ExportRecord(r, ExportFormat::CsvGoogle);
+    const std::vector<Item> items = ReadContacts(text);
+    ASSERT_EQ(items.size(), 1u) << text;
+    std::string why;
+    const std::optional<Record> back = StorableContact(items[0].contact, why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->kind, r.kind) << text;
+    EXPECT_EQ(back->fields, r.fields) << text;
+    EXPECT_EQ(back->notes, r.notes) << text;
   }
 }
 
