@@ -5,6 +5,7 @@
 
 #include "exchange/ascii_case.h"
 #include "exchange/dates.h"
+#include "exchange/notes_form.h"
 #include "exchange/notes_names.h"
 
 namespace tolvane {
@@ -41,22 +42,51 @@ std::vector<std::string> TypesOf(const VProperty& p) {
   return types;
 }
 
+// The label a layout gives a value of these types: its own word, or else the types.
 std::string LabelOf(const CardLayout& layout, const std::vector<std::string>& types) {
   for (const TypeLabel& l : layout.labels)
-    if (TypesOf(l.types) == types) return l.label;
+    if (*l.types && TypesOf(l.types) == types) return l.label;
   std::string label;
   for (const std::string& t : types) label += (label.empty() ? "" : ",") + t;
   return label;
 }
 
-std::string TypesOfLabel(const CardLayout& layout, std::string_view label) {
-  for (const TypeLabel& l : layout.labels)
-    if (SameNoCase(label, l.label)) return l.types;
-  return {};
+// What a label column says of the values of its group.
+struct LabelKinds {
+  std::string types;  // "WORK,FAX"
+  std::string label;  // an Apple label
+};
+
+LabelKinds KindsOfLabel(const CardLayout& layout, std::string_view label) {
+  LabelKinds kinds;
+  const bool preferred = label.starts_with("* ");
+  if (preferred) label.remove_prefix(2);
+  const auto known = std::find_if(layout.labels.begin(), layout.labels.end(),
+                                  [&](const TypeLabel& l) { return SameNoCase(label, l.label); });
+  if (known != layout.labels.end()) kinds.types = known->types;
+  else kinds.label = label;
+  if (preferred) kinds.types += kinds.types.empty() ? "PREF" : ",PREF";
+  return kinds;
+}
+
+// The values a column holds: one, or those that the layout's separator parts, trimmed.
+std::vector<std::string> Pieces(const CardLayout& layout, std::string_view value) {
+  std::vector<std::string> pieces;
+  const std::string_view separator = layout.valueSeparator;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = separator.empty() ? std::string_view::npos : value.find(separator, from);
+    std::string_view piece = value.substr(from, at == std::string_view::npos ? at : at - from);
+    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    pieces.emplace_back(piece);
+    if (at == std::string_view::npos) return pieces;
+    from = at + separator.size();
+  }
 }
 
 bool SameProperty(const CardColumn& a, const CardColumn& b) {
-  return a.property == b.property && a.types == b.types && a.label == b.label && a.typeColumn == b.typeColumn;
+  return a.property == b.property && a.types == b.types && a.label == b.label && a.typeColumn == b.typeColumn &&
+         a.instance == b.instance;
 }
 
 // The first column of the structured value that column `c` is a part of; `c` for a whole value.
@@ -65,6 +95,11 @@ std::size_t GroupOf(const CardLayout& layout, std::size_t c) {
   for (std::size_t g = 0; g < c; ++g)
     if (layout.columns[g].component >= 0 && SameProperty(layout.columns[g], layout.columns[c])) return g;
   return c;
+}
+
+// The X- properties that say what the card is or label another, rather than a value of it.
+bool IsAboutCard(std::string_view name) {
+  return SameNoCase(name, "X-ABLABEL") || SameNoCase(name, "X-ABSHOWAS") || SameNoCase(name, "X-TOLVANE-KIND");
 }
 
 bool IsDateProperty(std::string_view name) { return name == "BDAY" || name == "ANNIVERSARY"; }
@@ -106,6 +141,12 @@ int ColumnNamed(const CardLayout& layout, std::string_view header) {
   return -1;
 }
 
+CardFile FileOf(const CardLayout& layout, std::span<const std::string> headers) {
+  CardFile file{layout, {}};
+  for (const std::string& header : headers) file.columns.push_back(ColumnNamed(layout, header));
+  return file;
+}
+
 VCard CardOfRow(const CardLayout& layout, std::span<const int> columns, std::span<const std::string> headers,
                 std::span<const std::string> row) {
   const std::size_t n = layout.columns.size();
@@ -138,33 +179,61 @@ VCard CardOfRow(const CardLayout& layout, std::span<const int> columns, std::spa
   }
 
   int labelled = 0;
+  const auto add = [&](std::string_view property, const LabelKinds& kinds, std::string value) {
+    VProperty p{"", std::string(property), {}, std::move(value)};
+    if (!kinds.types.empty()) p.params.push_back({"TYPE", kinds.types});
+    if (!kinds.label.empty()) p.group = "item" + std::to_string(++labelled);
+    card.properties.push_back(std::move(p));
+    if (!kinds.label.empty())
+      card.properties.push_back({card.properties.back().group, "X-ABLABEL", {}, EscapeText(kinds.label)});
+  };
   for (std::size_t c = 0; c < n; ++c) {
     const CardColumn& column = layout.columns[c];
     if (column.property.empty() || column.property == "NOTE" || GroupOf(layout, c) != c) continue;
-    VProperty p{"", column.property, {}, {}};
-    std::string types = column.types;
-    if (column.typeColumn >= 0) types = TypesOfLabel(layout, values[static_cast<std::size_t>(column.typeColumn)]);
-    if (!types.empty()) p.params.push_back({"TYPE", types});
-    if (column.component >= 0) {
-      std::vector<std::string> parts;
-      for (std::size_t g = c; g < n; ++g) {
-        const CardColumn& part = layout.columns[g];
-        if (part.component < 0 || !SameProperty(part, column) || values[g].empty()) continue;
-        if (parts.size() <= static_cast<std::size_t>(part.component)) parts.resize(static_cast<std::size_t>(part.component) + 1);
-        std::string& text = parts[static_cast<std::size_t>(part.component)];
-        text += (text.empty() ? "" : ", ") + values[g];
-      }
-      if (parts.empty()) continue;
-      p.value = JoinValue(parts);
-    } else if (!values[c].empty()) {
-      p.value = PropertyValue(column.property, values[c]);
-    } else {
+    const LabelKinds kinds = column.typeColumn >= 0
+                                 ? KindsOfLabel(layout, values[static_cast<std::size_t>(column.typeColumn)])
+                                 : LabelKinds{column.types, column.label};
+    if (column.component < 0) {
+      if (values[c].empty()) continue;
+      for (const std::string& piece : Pieces(layout, values[c]))
+        if (!piece.empty()) add(column.property, kinds, PropertyValue(column.property, piece));
       continue;
     }
-    if (!column.label.empty()) p.group = "item" + std::to_string(++labelled);
-    card.properties.push_back(std::move(p));
-    if (!column.label.empty())
-      card.properties.push_back({card.properties.back().group, "X-ABLABEL", {}, EscapeText(column.label)});
+    // The parts of each value of the group: the first pieces of its columns, then the second.
+    std::vector<std::vector<std::string>> valueParts;
+    const CardColumn* instead = nullptr;
+    const std::string* insteadText = nullptr;
+    for (std::size_t g = c; g < n; ++g) {
+      const CardColumn& part = layout.columns[g];
+      if (part.component < 0 || !SameProperty(part, column) || values[g].empty()) continue;
+      if (part.insteadOfParts) {
+        instead = &part;
+        insteadText = &values[g];
+        continue;
+      }
+      const std::vector<std::string> pieces = Pieces(layout, values[g]);
+      if (valueParts.size() < pieces.size()) valueParts.resize(pieces.size());
+      for (std::size_t k = 0; k < pieces.size(); ++k) {
+        std::vector<std::string>& parts = valueParts[k];
+        if (parts.size() <= static_cast<std::size_t>(part.component)) parts.resize(static_cast<std::size_t>(part.component) + 1);
+        std::string& text = parts[static_cast<std::size_t>(part.component)];
+        if (!pieces[k].empty()) text += (text.empty() ? "" : ", ") + pieces[k];
+      }
+    }
+    if (valueParts.empty() && instead)
+      for (const std::string& piece : Pieces(layout, *insteadText)) {
+        valueParts.emplace_back(static_cast<std::size_t>(instead->component) + 1);
+        valueParts.back().back() = piece;
+      }
+    for (std::vector<std::string>& parts : valueParts) {
+      if (std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); })) continue;
+      if (IsDateProperty(column.property)) {
+        parts.resize(3);
+        add(column.property, kinds, EscapeText(DateOfParts(parts[0], parts[1], parts[2])));
+      } else {
+        add(column.property, kinds, JoinValue(parts));
+      }
+    }
   }
   return card;
 }
@@ -198,27 +267,27 @@ std::vector<std::string> RowOfCard(const CardLayout& layout, const VCard& card) 
       continue;
     }
     // What is about the card, or made of other properties, has no column to go to.
-    if (p.name == "FN" || p.name == "PRODID" || p.name == "KIND" || p.name.starts_with("X-")) continue;
+    if (p.name == "FN" || p.name == "PRODID" || p.name == "KIND" || IsAboutCard(p.name)) continue;
     const int found = columnFor(p);
     if (found < 0) {
-      static constexpr std::pair<std::string_view, const char*> kCaptions[] = {
-          {"TEL", notes_name::kPhone}, {"EMAIL", notes_name::kEmail}, {"URL", notes_name::kWebSite},
-          {"ADR", notes_name::kAddress}};
-      std::string caption = p.name;
-      for (const auto& [property, text] : kCaptions)
-        if (p.name == property) caption = text;
-      const std::vector<std::string> types = TypesOf(p);
-      for (std::size_t k = 0; k < types.size(); ++k) caption += (k ? ", " : " (") + types[k];
-      if (!types.empty()) caption += ")";
-      std::string text;
-      for (const std::string& part : SplitValue(p.value, ';'))
-        if (!part.empty()) text += (text.empty() ? "" : ", ") + part;
-      if (!text.empty()) overflow += "\r\n" + NotesLine(caption, text);
+      // In the notes' one form, as import keeps what a card says beyond its columns.
+      const char separator = SeparatorOfProperty(p.name);
+      const std::vector<std::string> parts =
+          separator ? SplitValue(p.value, separator) : std::vector<std::string>{UnescapeText(p.value)};
+      if (std::all_of(parts.begin(), parts.end(), [](const std::string& part) { return part.empty(); })) continue;
+      const char* caption = CaptionOfProperty(p.name);
+      overflow += "\r\n" + NotesPropertyLine(caption ? caption : p.name, {TypesOf(p), card.LabelOf(p)}, parts,
+                                              separator);
       continue;
     }
     const std::size_t c = static_cast<std::size_t>(found);
     const CardColumn& column = layout.columns[c];
-    if (column.typeColumn >= 0) out[static_cast<std::size_t>(column.typeColumn)] = LabelOf(layout, TypesOf(p));
+    if (column.typeColumn >= 0) {
+      const std::vector<std::string> types = TypesOf(p);
+      const std::string label = card.LabelOf(p);
+      // The user's own word rather than the place that export gives every such value.
+      out[static_cast<std::size_t>(column.typeColumn)] = label.empty() ? LabelOf(layout, types) : label;
+    }
     if (column.component < 0) {
       out[c] = ColumnText(p);
       taken[c] = true;
@@ -230,6 +299,7 @@ std::vector<std::string> RowOfCard(const CardLayout& layout, const VCard& card) 
       const CardColumn& part = layout.columns[g];
       if (part.component < 0 || !SameProperty(part, column)) continue;
       taken[g] = true;
+      if (part.insteadOfParts) continue;  // the program makes it of the parts
       const std::size_t k = static_cast<std::size_t>(part.component);
       if (k < parts.size() && !filled[k]) out[g] = parts[k];
       if (k < parts.size()) filled[k] = true;

@@ -2,21 +2,26 @@
 // Contacts as CSV. Our own layout: a header row with a "Kind" column ("Person", "Company" or
 // "Site"), then every field name of the three kinds once, in the kinds' order (a name that a
 // Company or a Site shares with a Person, such as "address1", is one column), then "notes1".
+// A header of our field names without a Kind column is read the same way, as people (or as
+// companies when a row has an organization and no names); a column that has no field of ours
+// goes into the notes as "Header: value".
 // The reader also takes the CSV files that Google Contacts, Outlook and Thunderbird write, by
-// their header rows; a column that has no field of ours goes into the notes as "Header: value".
-// Outlook's rows are read as vCards (csv_layouts.h), so that the mapping of vcard_mapping.h
-// decides their fields and notes lines. Dates of birth are made YYYY-MM-DD (dates.h).
+// their header rows (the layout that knows most of the columns): their rows are read as vCards
+// (csv_layouts.h), so that the mapping of vcard_mapping.h decides their fields and notes lines.
+// Dates of birth are made YYYY-MM-DD (dates.h).
 // Our layout is safe to open in a spreadsheet: a value that it would run as a formula is
 // written with an apostrophe before it, which our reader takes off again (csv_text_mark.h).
 // A value whose character set is not UTF-8 is read as UndeclaredToUtf8 says, or its row
 // refused; a row that repeats the header row is skipped.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "contacts/record_kind.h"
 #include "exchange/byte_source.h"
 #include "exchange/csv.h"
+#include "exchange/csv_layouts.h"
 #include "exchange/foreign_contact.h"
 
 namespace tolvane {
@@ -49,14 +54,12 @@ class CsvContactReader {
     std::string header;
     unsigned char role = 0;  // what csv_contacts.cpp makes of it
     std::string field;       // our field, for a column that has one
-    std::size_t label = std::string::npos;  // the column with the type of its numbered group
-    int card = -1;  // its column in a layout read as a vCard, or -1
   };
   struct Draft;
   void ReadHeader(const std::vector<std::string>& names);
   void Sort(const std::vector<std::string>& row, Draft& draft) const;
   Result Convert(Draft& draft, ForeignContact& contact, std::string& problem) const;
-  // A row of a layout read as a vCard (Outlook's); false for a row that holds nothing.
+  // A row of another program's layout, read as a vCard; false for a row that holds nothing.
   bool FromCard(std::vector<std::string>& row, ForeignContact& contact) const;
   std::string Header(std::size_t column) const;
   bool RepeatsHeader(const std::vector<std::string>& row) const;
@@ -66,6 +69,7 @@ class CsvContactReader {
   std::vector<Column> columns_;
   bool headerRead_ = false;
   int layout_ = 0;  // which program's header this is
+  std::optional<CardFile> cards_;  // for another program's layout
 };
 
 }  // namespace tolvane

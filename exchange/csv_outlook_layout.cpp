@@ -101,7 +101,7 @@ CardLayout MakeOutlookLayout() {
       {.header = "Nickname", .property = "NICKNAME"},
   };
   c.insert(c.end(), rest.begin(), rest.end());
-  return {std::move(c), {}, true};
+  return {.columns = std::move(c), .byteOrderMark = true, .textMarks = true};
 }
 
 }  // namespace

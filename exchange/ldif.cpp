@@ -212,6 +212,7 @@ LdifReader::Result LdifReader::Next(LdifEntry& entry, std::string& problem) {
   Lines::Line line;
   std::size_t held = 0;
   bool started = false, skipping = false;
+  bool dnRead = false;  // an empty dn is read too
   while (lines_->Next(line)) {
     if (line.text.empty()) {
       if (started) break;
@@ -224,7 +225,7 @@ LdifReader::Result LdifReader::Next(LdifEntry& entry, std::string& problem) {
     }
     if (skipping) continue;
     // The first thing a file may say is its version; it is no part of an entry.
-    if (entry.attributes.empty() && entry.dn.empty() && StartsNoCase(line.text, "version:")) {
+    if (entry.attributes.empty() && !dnRead && StartsNoCase(line.text, "version:")) {
       started = false;
       continue;
     }
@@ -257,8 +258,9 @@ LdifReader::Result LdifReader::Next(LdifEntry& entry, std::string& problem) {
       skipping = true;
       continue;
     }
-    if (SameNoCase(a.name, "dn") && entry.dn.empty() && entry.attributes.empty()) {
+    if (SameNoCase(a.name, "dn") && !dnRead && entry.attributes.empty()) {
       entry.dn = std::move(a.value);
+      dnRead = true;
     } else if (SameNoCase(a.name, "changetype")) {
       if (!SameNoCase(a.value, "add")) {
         problem = At(line.number, "a change (changetype: " + a.value.substr(0, 20) +

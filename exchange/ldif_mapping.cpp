@@ -239,6 +239,7 @@ std::optional<VCard> CardOfEntry(const LdifEntry& entry, bool utf8Only,
     bday = birth[0].empty() ? "--" : birth[0] + "-";
     bday += TwoDigits(birth[1]) + "-" + TwoDigits(birth[2]);
     if (birth[1].empty() && birth[2].empty()) bday = birth[0];
+    bday = EscapeText(bday);  // parts that are no numbers are text, with its line breaks
   }
   return card;
 }

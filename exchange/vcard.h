@@ -62,6 +62,9 @@ struct VCard {
 
   // The first property named `name` (upper case), or nullptr.
   const VProperty* Find(std::string_view name) const;
+  // The Apple label of a property of a group, its X-ABLabel ("_$!<Mobile>!$_" is Apple's own
+  // "Mobile"), unescaped; empty for none.
+  std::string LabelOf(const VProperty& p) const;
 };
 
 // Splits a value on every `separator` that is not escaped by a backslash and takes the

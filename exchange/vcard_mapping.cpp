@@ -192,16 +192,6 @@ Occurrence* NthOccurrence(std::vector<Occurrence>& occurrences, int slotProperty
   return nullptr;
 }
 
-// The Apple label that a property of a group has ("_$!<Mobile>!$_" is Apple's own "Mobile").
-std::string LabelOf(const VCard& card, const VProperty& p) {
-  if (p.group.empty()) return {};
-  std::string label;
-  for (const VProperty& q : card.properties)
-    if (q.name == "X-ABLABEL" && q.group == p.group) label = UnescapeText(q.value);
-  if (label.starts_with("_$!<") && label.ends_with(">!$_")) label = label.substr(4, label.size() - 8);
-  return label;
-}
-
 // The kinds of a property as the notes keep them: its types but those every such value has
 // (a voice telephone, an Internet e-mail address), a preference, and its Apple label.
 ValueKinds KindsOf(const VCard& card, const VProperty& p) {
@@ -219,7 +209,7 @@ ValueKinds KindsOf(const VCard& card, const VProperty& p) {
         else kinds.label += kinds.label.empty() ? t : ", " + t;
       }
   if (p.Param("PREF") == "1") add("pref");
-  const std::string label = LabelOf(card, p);
+  const std::string label = card.LabelOf(p);
   if (!label.empty()) kinds.label = label;
   return kinds;
 }

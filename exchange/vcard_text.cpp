@@ -61,6 +61,15 @@ const VProperty* VCard::Find(std::string_view name) const {
   return nullptr;
 }
 
+std::string VCard::LabelOf(const VProperty& p) const {
+  if (p.group.empty()) return {};
+  std::string label;
+  for (const VProperty& q : properties)
+    if (SameNoCase(q.name, "X-ABLABEL") && q.group == p.group) label = UnescapeText(q.value);
+  if (label.starts_with("_$!<") && label.ends_with(">!$_")) label = label.substr(4, label.size() - 8);
+  return label;
+}
+
 namespace {
 
 // The parts of `value` between the unescaped `separator`s (-1: none), escapes taken out.

@@ -11,6 +11,7 @@
 #include "exchange/cp1252.h"
 #include "exchange/text_form.h"
 #include "exchange/vcard.h"
+#include "fuzz/card_text.h"
 #include "fuzz/model.h"
 
 namespace tolvane::fuzz {
@@ -45,11 +46,6 @@ std::vector<Read> ReadAll(std::string_view text, std::size_t piece) {
   while ((r.result = reader.Next(r.card, r.problem)) != VCardReader::Result::End) reads.push_back(r);
   Require(reader.error() == 0, "memory cannot fail to read");
   return reads;
-}
-
-void CheckText(std::string_view text, const char* what) {
-  if (!IsUtf8(text) || text.find_first_of("\r\n") != std::string_view::npos)
-    Fail(std::string(what) + " is not UTF-8 without line breaks: " + Hex(text));
 }
 
 void CheckCard(const VCard& card) {

@@ -1,11 +1,12 @@
-// Outlook's and Google's CSV layouts: their files imported field by field and notes line by
-// line, their header rows as export writes them, and records put into their columns by
-// property and type.
+// Outlook's, Google's and Thunderbird's CSV layouts: their files imported field by field and
+// notes line by line, their header rows as export writes them, records put into their columns
+// by property and type, and the types that come back through Google's.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "exchange/csv_contacts_reading.h"
 #include "exchange/csv_layouts.h"
 #include "exchange/export.h"
+#include "exchange/import.h"
 
 namespace tolvane {
 namespace {
@@ -27,14 +29,21 @@ std::string Fixture(const char* name) {
 
 constexpr auto kContact = CsvContactReader::Result::Contact;
 
+// The `count` contacts of a fixture, each read as one.
+std::vector<Item> FixtureContacts(const char* name, std::size_t count) {
+  std::vector<Item> items = ReadContacts(Fixture(name));
+  EXPECT_EQ(items.size(), count) << name;
+  for (const Item& item : items) EXPECT_EQ(item.result, kContact) << item.problem;
+  items.resize(count, Item{CsvContactReader::Result::End, {}, {}});
+  return items;
+}
+
 // Outlook's English export, as its documentation names the columns: a person with accents, a
 // business and a home address, three telephones and two e-mail addresses, notes with quoted
 // line breaks; a row of blanks; a row of Outlook's defaults only; a company; a person whose
 // telephones are more than our fields hold.
 TEST(OutlookCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
-  const std::vector<Item> items = ReadContacts(Fixture("outlook_export.csv"));
-  ASSERT_EQ(items.size(), 3u);
-  for (const Item& item : items) ASSERT_EQ(item.result, kContact) << item.problem;
+  const std::vector<Item> items = FixtureContacts("outlook_export.csv", 3);
 
   const Record& zoe = items[0].contact.record;
   EXPECT_EQ(zoe.kind, RecordKind::Person);
@@ -88,9 +97,7 @@ TEST(OutlookCsv, ColumnsItDoesNotKnowGoToTheNotesByTheirHeaders) {
 
 // Google Contacts' current layout, read by its header.
 TEST(GoogleCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
-  const std::vector<Item> items = ReadContacts(Fixture("google_export.csv"));
-  ASSERT_EQ(items.size(), 2u);
-  for (const Item& item : items) ASSERT_EQ(item.result, kContact) << item.problem;
+  const std::vector<Item> items = FixtureContacts("google_export.csv", 2);
 
   const Record& zoe = items[0].contact.record;
   ExpectFields(zoe, {{"lastname1", "M\xC3\xBCller"}, {"firstname1", "Zo\xC3\xAB"}, {"nick1", "Zo"},
@@ -98,22 +105,97 @@ TEST(GoogleCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
                      {"state1", "IL"}, {"zip1", "62701"}, {"country1", "USA"}, {"phone1", "+33 6 12 34 56 78"},
                      {"phone2", "+33 1 23 45 67 89"}, {"title1", "Manager"}, {"company1", "Caf\xC3\xA9 Ltd"},
                      {"email1", "zoe@cafe.example"}, {"ws1", "https://cafe.example"}});
+  // The columns of no property, then what the fields leave over in the notes' one form, and
+  // the types of the values that the fields hold.
   EXPECT_EQ(zoe.notes,
             "Met in Lyon.\r\nLikes jazz, \"bebop\".\r\n"
-            "Middle Name: Ann\r\n"
-            "Organization Department: Sales\r\n"
             "Labels: * myContacts\r\n"
-            "E-mail 2 - Label: Home\r\nE-mail 2 - Value: zoe@home.example\r\n"
-            "Address 2 - Label: Work\r\n"
-            "Address 2 - Formatted: 1 Rue de la Paix\r\n75002 Paris\r\nFrance\r\n"
-            "Address 2 - Street: 1 Rue de la Paix\r\nAddress 2 - City: Paris\r\n"
-            "Address 2 - Postal Code: 75002\r\nAddress 2 - Country: France");
+            "Middle name: Ann\r\n"
+            "Department: Sales\r\n"
+            "E-mail (home): zoe@home.example\r\n"
+            "Address (work): ; ; 1 Rue de la Paix; Paris; ; 75002; France\r\n"
+            "Types: Phone 1 (cell); Phone 2 (work); E-mail (work); Web site (work)");
 
   const Record& ola = items[1].contact.record;
   ExpectFields(ola, {{"lastname1", "\xC3\x85s"}, {"firstname1", "Ola"}, {"dob1", "--12-24"},
                      {"fax1", "22 00 00 05"}, {"phone1", "22 00 00 01"}});
-  EXPECT_EQ(ola.notes, "Labels: * myContacts");
+  EXPECT_EQ(ola.notes, "Labels: * myContacts\r\nTypes: Fax (work)");
   EXPECT_EQ(items[1].contact.line, 9u);
+}
+
+// Google Contacts' older layout, read by its header: "* " marks the preferred value, a label of
+// no type ("Büro", "Blog") is the value's Apple label, " ::: " parts two values of one label, a
+// whole address in one column is the street only when the row has no parts, and the header row
+// again (two files joined) is skipped.
+TEST(GoogleCsv, ImportsTheOlderHeaderThroughTheCardMapping) {
+  const std::vector<Item> items = FixtureContacts("google_old_export.csv", 3);
+
+  const Record& joerg = items[0].contact.record;
+  EXPECT_EQ(joerg.kind, RecordKind::Person);
+  ExpectFields(joerg, {{"lastname1", "Wei\xC3\x9F"}, {"firstname1", "J\xC3\xB6rg"}, {"dob1", "1975-03-02"},
+                       {"address1", "Hauptstr. 5"}, {"city1", "Berlin"}, {"zip1", "10115"}, {"country1", "Germany"},
+                       {"phone1", "+49 30 1234567"}, {"phone2", "+49 171 1234567"}, {"fax1", "+49 30 1234568"},
+                       {"title1", "Leiter"}, {"company1", "Firma GmbH"}, {"email1", "joerg@firma.example"},
+                       {"ws1", "https://joerg.example"}});
+  EXPECT_EQ(joerg.notes,
+            "Kunde seit 2010.\r\nRuft montags an.\r\n"
+            "Group Membership: * myContacts ::: Kunden\r\n"
+            "Name prefix: Dr.\r\n"
+            "E-mail (home): joerg@home.example\r\n"
+            "Phone (cell): +49 171 7654321\r\n"
+            "Department: Einkauf\r\n"
+            "Types: Phone 1 (B\xC3\xBCro); Phone 2 (cell); Fax (work); E-mail (work, pref); Web site (Blog); "
+            "Address (work)");
+  EXPECT_EQ(items[0].contact.line, 2u);
+
+  const Record& sam = items[1].contact.record;
+  ExpectFields(sam, {{"lastname1", "Sam"}, {"address1", "7 Mill Lane\nLeeds"}});
+  EXPECT_EQ(sam.notes, "");
+  EXPECT_EQ(items[1].contact.line, 7u);
+
+  const Record& nordwind = items[2].contact.record;
+  EXPECT_EQ(nordwind.kind, RecordKind::Company);
+  ExpectFields(nordwind, {{"Name1", "Nordwind AG"}, {"phone1", "0800 100"}, {"ws1", "nordwind.example"}});
+  EXPECT_EQ(nordwind.notes, "Group Membership: * myContacts\r\nTypes: Phone 1 (main); Web site (work)");
+}
+
+// Thunderbird's export from its documented header: a telephone column of each type, a home and
+// a work address, two e-mail addresses and web pages, the date of birth in three columns, and
+// an apostrophe that is the value's own.
+TEST(ThunderbirdCsv, ImportsEveryColumnIntoAFieldOrANotesLine) {
+  const std::vector<Item> items = FixtureContacts("thunderbird_export.csv", 3);
+
+  const Record& ingrid = items[0].contact.record;
+  ExpectFields(ingrid, {{"lastname1", "Berg"}, {"firstname1", "Ingrid"}, {"nick1", "Inga"}, {"dob1", "1982-11-05"},
+                        {"address1", "Storgatan 1"}, {"apt1", "lgh 1102"}, {"city1", "Uppsala"}, {"zip1", "753 20"},
+                        {"country1", "Sweden"}, {"phone1", "+46 8 100 200"}, {"phone2", "+46 8 300 400"},
+                        {"fax1", "+46 8 100 201"}, {"title1", "Engineer"}, {"company1", "Berg & Co"},
+                        {"email1", "ingrid@berg.example"}, {"ws1", "https://berg.example"}});
+  EXPECT_EQ(ingrid.notes,
+            "Met at FOSDEM.\r\nLikes \"fika\".\r\n"
+            "Screen Name: inga_b\r\n"
+            "Custom 2: allergic to nuts\r\n"
+            "Full name: Berg, Ingrid\r\n"
+            "E-mail: inga@mail.example\r\n"
+            "Phone (pager): +46 74 000 01\r\n"
+            "Phone (cell): +46 70 123 45 67\r\n"
+            "Address (work): ; ; Kungsgatan 9; Stockholm; Stockholms l\xC3\xA4n; 111 43; Sweden\r\n"
+            "Department: R&D\r\n"
+            "Web site (home): https://ingrid.example\r\n"
+            "Types: Phone 1 (work)");
+  EXPECT_EQ(items[0].contact.line, 2u);
+
+  const Record& bob = items[1].contact.record;
+  ExpectFields(bob, {{"lastname1", "Lee"}, {"firstname1", "'Bob"}, {"dob1", "--02-29"}, {"phone1", "555 0199"}});
+  EXPECT_EQ(bob.notes, "");
+  EXPECT_EQ(items[1].contact.line, 4u);
+
+  // A company's telephone and address are at work.
+  const Record& radio = items[2].contact.record;
+  EXPECT_EQ(radio.kind, RecordKind::Company);
+  ExpectFields(radio, {{"Name1", "Sveriges Radio"}, {"address1", "Oxenstiernsgatan 20"}, {"city1", "Stockholm"},
+                       {"phone1", "+46 8 784 50 00"}, {"email1", "info@sr.example"}});
+  EXPECT_EQ(radio.notes, "");
 }
 
 TEST(CsvLayouts, HeaderRowsAreTheProgramsOwn) {
@@ -249,22 +331,46 @@ TEST(CsvLayouts, RecordsWithoutANameComeBackAsWhatTheirValuesSay) {
       for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].contact.record.kind, c.back[i].kind) << text;
         EXPECT_EQ(items[i].contact.record.fields, c.back[i].fields) << text;
-        // Google's reader does not read the types of its labels yet.
-        const bool typesRead = format != ExportFormat::CsvGoogle || !c.back[i].notes.starts_with("Types:");
-        if (typesRead) EXPECT_EQ(items[i].contact.record.notes, c.back[i].notes) << text;
+        EXPECT_EQ(items[i].contact.record.notes, c.back[i].notes) << text;
       }
     }
-  // A web address alone: Outlook's rows are read as vCards, and such a card is a Site; Google's
-  // reader makes it a Person's web site.
+  // A web address alone: the rows are read as vCards, and such a card is a Site.
   const Record site = Make(RecordKind::Site, {{"Address1", "http://example.net/"}});
-  const std::vector<Item> outlook = ReadContacts(ExportHeader(ExportFormat::CsvOutlook) +
-                                                 ExportRecord(site, ExportFormat::CsvOutlook));
-  ASSERT_EQ(outlook.size(), 1u);
-  EXPECT_EQ(outlook[0].contact.record.fields, site.fields);
-  const std::vector<Item> google = ReadContacts(ExportHeader(ExportFormat::CsvGoogle) +
-                                                ExportRecord(site, ExportFormat::CsvGoogle));
-  ASSERT_EQ(google.size(), 1u);
-  ExpectFields(google[0].contact.record, {{"ws1", "http://example.net/"}});
+  for (const ExportFormat format : {ExportFormat::CsvOutlook, ExportFormat::CsvGoogle}) {
+    const std::vector<Item> items = ReadContacts(ExportHeader(format) + ExportRecord(site, format));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].contact.record.kind, RecordKind::Site);
+    EXPECT_EQ(items[0].contact.record.fields, site.fields);
+  }
+}
+
+// Export to Google's layout and import again: the types of telephones, e-mail addresses and
+// addresses come back, in the fields' Types line and in the notes lines of the values that no
+// field holds; so do an Apple label and a property that Google has no column for.
+TEST(CsvLayouts, GoogleKeepsTheTypesOfEveryValue) {
+  const Record cases[] = {
+      Make(RecordKind::Person,
+           {{"lastname1", "Lee"}, {"phone1", "1"}, {"phone2", "2"}, {"fax1", "3"}, {"email1", "a@work.example"},
+            {"address1", "1 Main St"}, {"city1", "Springfield"}},
+           "Types: Phone 1 (cell); Phone 2 (work); Fax (home); E-mail (work); Address (work)"),
+      Make(RecordKind::Person, {{"lastname1", "Weiss"}, {"phone1", "1"}}, "Types: Phone 1 (B\xFCro)"),
+      Make(RecordKind::Person, {{"lastname1", "Kim"}, {"phone1", "1"}, {"email1", "k@example.org"}, {"address1", "2 Elm"}},
+           "E-mail (home): k@home.example\r\nPhone (pager): 4\r\nAddress (work): ; ; 1 Rue; Paris; ; 75002; France"),
+      Make(RecordKind::Person, {{"lastname1", "Ode"}, {"phone1", "1"}}, "own text\r\nSkype: ode.l\r\nTypes: Phone 1 (cell)"),
+      Make(RecordKind::Company, {{"Name1", "Acme"}, {"phone1", "1"}, {"email1", "info@acme.example"}, {"city1", "Oslo"}},
+           "Types: Phone 1 (cell); Address (home)"),
+  };
+  for (const Record& r : cases) {
+    const std::string text = ExportHeader(ExportFormat::CsvGoogle) + ExportRecord(r, ExportFormat::CsvGoogle);
+    const std::vector<Item> items = ReadContacts(text);
+    ASSERT_EQ(items.size(), 1u) << text;
+    std::string why;
+    const std::optional<Record> back = StorableContact(items[0].contact, why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->kind, r.kind) << text;
+    EXPECT_EQ(back->fields, r.fields) << text;
+    EXPECT_EQ(back->notes, r.notes) << text;
+  }
 }
 
 // The spreadsheet guard of our own layout: a value that a spreadsheet would run is marked, and

@@ -1,5 +1,5 @@
 // The CSV reader and writer, and contacts as CSV: our own layout both ways, and the files of
-// Google Contacts and Thunderbird.
+// Google Contacts and Thunderbird read as vCards for the one mapping.
 
 #include <gtest/gtest.h>
 
@@ -317,21 +317,25 @@ TEST(CsvContacts, GoogleOlderHeader) {
                      {"fax1", "+1 555 0101"}, {"address1", "12 Elm St"}, {"apt1", "Apt 4"},
                      {"city1", "Springfield"}, {"state1", "IL"}, {"zip1", "62701"}, {"country1", "USA"},
                      {"company1", "Acme Corp"}, {"title1", "Engineer"}, {"ws1", "https://ann.example"}});
+  // The columns of no property, then what the fields leave over in the notes' one form: the
+  // second of " ::: " values, the formatted address that has no parts, a line break in it
+  // written "\n". "* " marks the preferred value; "Profile" is a label of no type.
   EXPECT_EQ(ann.notes,
             "Met at the fair.\r\nLikes tea.\r\n"
-            "Additional Name: Marie\r\n"
             "Group Membership: * myContacts\r\n"
-            "E-mail 2 - Type: Work\r\nE-mail 2 - Value: ann@work.example\r\n"
-            "Phone 3 - Type: Home\r\nPhone 3 - Value: +1 555 0103\r\n"
-            "Address 2 - Type: Work\r\nAddress 2 - Formatted: 1 Plaza\r\nChicago\r\n"
-            "Custom Field 1 - Type: Shoe size\r\nCustom Field 1 - Value: 38");
+            "Custom Field 1 - Type: Shoe size\r\nCustom Field 1 - Value: 38\r\n"
+            "Middle name: Marie\r\n"
+            "E-mail (work): ann@work.example\r\n"
+            "Phone (home): +1 555 0103\r\n"
+            "Address (work): ; ; 1 Plaza\\nChicago\r\n"
+            "Types: Phone 1 (cell); Fax (work); E-mail (home, pref); Web site (Profile)");
   EXPECT_EQ(items[0].contact.line, 2u);
 
   ASSERT_EQ(items[1].result, kContact) << items[1].problem;
   const Record& acme = items[1].contact.record;
   EXPECT_EQ(acme.kind, RecordKind::Company);
   ExpectFields(acme, {{"Name1", "Acme Corp"}, {"email1", "info@acme.example"}, {"phone1", "+1 555 0200"}});
-  EXPECT_EQ(acme.notes, "Group Membership: * myContacts");
+  EXPECT_EQ(acme.notes, "Group Membership: * myContacts\r\nTypes: E-mail (work)");
   EXPECT_EQ(items[1].contact.line, 6u);
 }
 
@@ -360,12 +364,13 @@ TEST(CsvContacts, GoogleNewerHeader) {
                      {"ws1", "www.stone.example"}});
   EXPECT_EQ(bob.notes,
             "Prefers e-mail\r\n"
-            "Organization Department: Sales\r\n"
             "Labels: * myContacts ::: Clients\r\n"
-            "E-mail 1 - Label: Work\r\nE-mail 1 - Value: bob@home.example\r\n"
-            "Phone 2 - Label: Work\r\nPhone 2 - Value: +44 20 7946 0002\r\n"
-            "Address 1 - Label: Work\r\nAddress 1 - PO Box: PO Box 7\r\n"
-            "Custom Field 1 - Label: Referral\r\nCustom Field 1 - Value: Jane");
+            "Custom Field 1 - Label: Referral\r\nCustom Field 1 - Value: Jane\r\n"
+            "Department: Sales\r\n"
+            "E-mail (work): bob@home.example\r\n"
+            "Phone (work): +44 20 7946 0002\r\n"
+            "PO box: PO Box 7\r\n"
+            "Types: Phone 1 (cell); Phone 2 (work); E-mail (work); Address (work)");
 }
 
 TEST(CsvContacts, GoogleFormattedAddressWhenThereAreNoParts) {
@@ -403,13 +408,14 @@ TEST(CsvContacts, Thunderbird) {
                        {"ws1", "https://carla.example"}, {"dob1", "1990-07-21"}});
   EXPECT_EQ(carla.notes,
             "Call after 6pm.\r\nSpeaks English.\r\n"
-            "Secondary Email: carla@work.example\r\n"
             "Screen Name: carla_d\r\n"
-            "Mobile Number: +34 600 000 004\r\n"
-            "Work Address: Paseo 10\r\nWork City: Madrid\r\nWork ZipCode: 28001\r\nWork Country: Spain\r\n"
+            "Custom 1: Vegan\r\n"
+            "E-mail: carla@work.example\r\n"
+            "Phone (cell): +34 600 000 004\r\n"
+            "Address (work): ; ; Paseo 10; Madrid; ; 28001; Spain\r\n"
             "Department: Design\r\n"
-            "Web Page 2: https://studio.example\r\n"
-            "Custom 1: Vegan");
+            "Web site (home): https://studio.example\r\n"
+            "Types: Phone 1 (work)");
 
   ASSERT_EQ(items[1].result, kContact);
   EXPECT_EQ(items[1].contact.record.kind, RecordKind::Company);

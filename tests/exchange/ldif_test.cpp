@@ -86,6 +86,10 @@ TEST(LdifReader, ReadsTheSyntaxOfRfc2849) {
        {"entry at 4: dn=cn=A", "cn=A"}},
       {"an unknown attribute is kept", "dn: cn=A\nmozillaUseHtmlMail: false\n",
        {"entry at 1: dn=cn=A", "mozillaUseHtmlMail=false"}},
+      // An empty dn is a dn read: what follows it is the entry's, a version line or a dn too.
+      {"a version attribute after an empty dn", "dn:\nversion: 2\ncn: A\n",
+       {"entry at 1: dn=", "version=2", "cn=A"}},
+      {"a dn attribute after an empty dn", "dn:\ndn:: AA==\n", {"entry at 1: dn=", std::string("dn=\0", 4)}},
   };
   for (const SyntaxCase& c : cases) {
     EXPECT_EQ(Read(c.text), c.read) << c.what;
@@ -247,6 +251,30 @@ constexpr char kEvolution[] =
     "jpegPhoto:: /9j/4AAQSkZJRgABAQ==\n"
     "userCertificate;binary:< file:///tmp/ana.der\n"
     "\n";
+
+// Thunderbird's three birth attributes are one BDAY; parts that are no numbers stay the text
+// they are, backslashes and line breaks too, rather than being read as a vCard's escapes.
+TEST(LdifImport, BirthPartsThatAreNoNumbersAreKeptAsText) {
+  struct Case {
+    const char* year;  // base64 of each, so that any byte can be in them
+    const char* month;
+    const char* day;
+    std::string dob;
+  };
+  const Case cases[] = {
+      {"MTk4MA==", "Nw==", "NA==", "1980-07-04"},                    // 1980 7 4
+      {"MTlcbjgw", "Nw==", "NA==", "19\\n80-07-04"},                // 19\n80
+      {"MTksODA7", "Nw==", "NA==", "19,80;-07-04"},                   // 19,80;
+      {"MTk4MA0=", "Nw==", "NA==", "1980\n-07-04"},                  // 1980 and a CR
+  };
+  for (const Case& c : cases) {
+    const std::string ldif = std::string("dn: cn=A\ncn: A\nbirthyear:: ") + c.year + "\nbirthmonth:: " + c.month +
+                             "\nbirthday:: " + c.day + "\n\n";
+    const ForeignContact contact = ContactOf(ldif, false, nullptr);
+    const std::string dob = contact.record.fields[FieldIndex(contact.record.kind, "dob1")];
+    EXPECT_EQ(dob, c.dob) << c.year;
+  }
+}
 
 TEST(LdifImport, AnEvolutionEntryFillsItsFields) {
   std::vector<std::string> leftOut;
