@@ -738,21 +738,26 @@ void DropMadeUid(Record& r) {
 }
 
 std::string RecordUid(const Record& r) {
-  // Two 64-bit hashes of "1\nfield\n...\nfield\0notes" in one pass: FNV-1a taken over 8 bytes at
-  // a time (a byte at a time for the rest of each piece), from two offset bases, each mixed
-  // at the end so that every bit of the bytes reaches every bit of the UID.
+  // Two 64-bit hashes of "1\nfield\n...\nfield\0notes" in one pass: FNV-1a's step taken over 8
+  // bytes at a time, little-endian on every machine (the bytes after the last 8 of a piece in
+  // one word with their count in its top byte), from two offset bases, each mixed at the end so
+  // that every bit of the bytes reaches every bit of the UID.
   constexpr std::uint64_t kPrime = 0x100000001b3ULL;
   std::uint64_t h[2] = {Fnv1a64(""), Fnv1a64("uid\n")};
+  const auto step = [&](std::uint64_t word) {
+    h[0] = (h[0] ^ word) * kPrime;
+    h[1] = (h[1] ^ word) * kPrime;
+  };
   const auto feed = [&](std::string_view bytes) {
+    const auto word = [&](std::size_t at, std::size_t count) {
+      std::uint64_t w = 0;
+      for (std::size_t b = count; b-- > 0;) w = w << 8 | static_cast<unsigned char>(bytes[at + b]);
+      return w;
+    };
     std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-      std::uint64_t word = 0;  // little-endian on every machine, so the UID is the same on each
-      for (int b = 7; b >= 0; --b) word = word << 8 | static_cast<unsigned char>(bytes[i + b]);
-      h[0] = (h[0] ^ word) * kPrime;
-      h[1] = (h[1] ^ word) * kPrime;
-    }
-    for (; i < bytes.size(); ++i)
-      for (std::uint64_t& x : h) x = (x ^ static_cast<unsigned char>(bytes[i])) * kPrime;
+    for (; i + 8 <= bytes.size(); i += 8) step(word(i, 8));
+    const std::size_t rest = bytes.size() - i;
+    step(word(i, rest) | std::uint64_t{rest} << 56 | std::uint64_t{1} << 63);
   };
   feed(std::string_view(&Kind(r.kind).digit, 1));
   for (const std::string& value : r.fields) {
