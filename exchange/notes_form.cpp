@@ -11,7 +11,8 @@ namespace {
 using namespace notes_name;
 
 // Every caption of the form. A caption names one property; ANNIVERSARY's is also vCard 3.0's
-// X-ANNIVERSARY, which reads into it.
+// X-ANNIVERSARY, which reads into it. The captions are words that a line of a user's own notes
+// is not likely to begin with when it means something else ("Geo position", not "Position").
 constexpr NotesCaption kCaptions[] = {
     {kPhone, "TEL"},
     {kEmail, "EMAIL"},
@@ -26,24 +27,24 @@ constexpr NotesCaption kCaptions[] = {
     {"Messaging", "IMPP"},
     {"Categories", "CATEGORIES"},
     {"Gender", "GENDER"},
-    {kName, "N"},
+    {"Name parts", "N"},
     {kFullName, "FN"},
     {"Photo", "PHOTO"},
     {"Logo", "LOGO"},
     {"Sound", "SOUND"},
-    {"Key", "KEY"},
-    {"Position", "GEO"},
+    {"Public key", "KEY"},
+    {"Geo position", "GEO"},
     {"Time zone", "TZ"},
     {"Language", "LANG"},
     {"Related", "RELATED"},
-    {"Member", "MEMBER"},
+    {"Group member", "MEMBER"},
     {"Address label", "LABEL"},
     {"Mailer", "MAILER"},
     {"Agent", "AGENT"},
     {"Calendar", "CALURI"},
     {"Calendar address", "CALADRURI"},
     {"Free/busy", "FBURL"},
-    {"Class", "CLASS"},
+    {"Access class", "CLASS"},
     {"AIM", "X-AIM"},
     {"ICQ", "X-ICQ"},
     {"Jabber", "X-JABBER"},
@@ -51,19 +52,11 @@ constexpr NotesCaption kCaptions[] = {
     {"MSN", "X-MSN"},
     {"Yahoo", "X-YAHOO"},
     {"Gadu-Gadu", "X-GADUGADU"},
-    // The parts of N, ADR and ORG that no field holds.
-    {kLastName, "N", 0},
-    {kFirstName, "N", 1},
+    // The parts of N, ADR and ORG that our fields leave over: the others go into fields.
     {"Middle name", "N", 2},
     {"Name prefix", "N", 3},
     {"Name suffix", "N", 4},
     {"PO box", "ADR", 0},
-    {"Extended address", "ADR", 1},
-    {"Street", "ADR", 2},
-    {"Locality", "ADR", 3},
-    {"Region", "ADR", 4},
-    {"Postal code", "ADR", 5},
-    {"Country name", "ADR", 6},
     {"Department", "ORG", 1},
 };
 

@@ -51,6 +51,12 @@ const LineCase kLines[] = {
     {"Phone (): 555", nullptr, 0, {}, "", {}},
     {"Phone (work: 555", nullptr, 0, {}, "", {}},
     {"PS: call back", nullptr, 0, {}, "", {}},
+    // Words a line of one's own notes begins with are no captions.
+    {"Position: Sales manager", nullptr, 0, {}, "", {}},
+    {"Street: behind the church", nullptr, 0, {}, "", {}},
+    {"Name: the old one", nullptr, 0, {}, "", {}},
+    {"Geo position: geo:46.77,-71.28", "GEO", -1, {}, "", {"geo:46.77,-71.28"}},
+    {"Name parts: Jones; Bea", "N", -1, {}, "", {"Jones", "Bea"}},
     {"X-: empty name", nullptr, 0, {}, "", {}},
     {"Types: Phone 1 (cell)", nullptr, 0, {}, "", {}},
     {"just a note", nullptr, 0, {}, "", {}},

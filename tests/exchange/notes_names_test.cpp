@@ -60,7 +60,7 @@ TEST(NotesNames, AVCardsLeftoverValuesAreNamedAsTheFieldsTheyWouldFill) {
       "URL:https://a.example\r\nURL:https://b.example\r\nTITLE:Chair\r\nTITLE:Clerk\r\nEND:VCARD\r\n";
   const std::string notes = testing::RecordOfCard(text).notes;
   for (const std::string& line : std::vector<std::string>
-       {kNames.at("Name1") + ": Jones; Bea", "Full name: Ann B. Smith", kNames.at("nick1") + ": Bee",
+       {std::string("Name parts: Jones; Bea"), "Full name: Ann B. Smith", kNames.at("nick1") + ": Bee",
         kNames.at("address1") + ": ; ; 2 Street; Bergen", kNames.at("phone1") + ": 3",
         kNames.at("email1") + ": b@example.org", kNames.at("ws1") + ": https://b.example",
         kNames.at("title1") + ": Clerk"})
