@@ -21,7 +21,8 @@ int Number(std::string_view digits) {
   return n;
 }
 
-// The date of NormalizedDate's one form, YYYY-MM-DD or --MM-DD; nothing for text it left as it was.
+// The date of NormalizedDate's one form, YYYY-MM-DD or --MM-DD; nothing for other text and for a
+// day that no calendar has, which NormalizedDate leaves as it was.
 std::optional<BirthDate> OfNormalForm(std::string_view text) {
   const std::string date = NormalizedDate(text);
   const std::string_view d = date;
@@ -34,6 +35,10 @@ std::optional<BirthDate> OfNormalForm(std::string_view text) {
   if (whole) birth.year = Number(d.substr(0, 4));
   birth.month = static_cast<unsigned>(Number(d.substr(d.size() - 5, 2)));
   birth.day = static_cast<unsigned>(Number(d.substr(d.size() - 2)));
+  // Without a year, 29 February is a day of a leap year such as 2000.
+  const year_month_day day{std::chrono::year(birth.year.value_or(2000)), std::chrono::month(birth.month),
+                           std::chrono::day(birth.day)};
+  if (!day.ok()) return std::nullopt;
   return birth;
 }
 
