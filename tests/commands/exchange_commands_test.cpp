@@ -111,6 +111,19 @@ TEST_F(ExchangeCommands, ExportWritesTheChosenFormat) {
   EXPECT_NE(csv.find("\r\nPerson,Smith,John,"), std::string::npos) << csv;
 }
 
+TEST_F(ExchangeCommands, ExportAsICalendarWritesTheBirthdays) {
+  Open(kSmith);
+  ModalScript& script = Answer();
+  script.Then(ChooseFile(dir / "birthdays.ics", QStringLiteral("iCalendar (*.ics)")));
+  PressCtrl(form->indexList(), Qt::Key_E);
+  EXPECT_EQ(script.pending(), 0u);
+  const std::string ics = dir.Read("birthdays.ics");
+  EXPECT_TRUE(ics.starts_with("BEGIN:VCALENDAR\r\n")) << ics;
+  EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:19700101\r\nRRULE:FREQ=YEARLY\r\n"), std::string::npos) << ics;
+  EXPECT_NE(ics.find("\r\nSUMMARY:Birthday of Smith\\, John  (Jo)\r\n"), std::string::npos) << ics;
+  EXPECT_TRUE(ics.ends_with("\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")) << ics;
+}
+
 // An export chosen over the address book's own files writes nothing and says which file it is.
 TEST_F(ExchangeCommands, ExportNeverWritesTheFoldersOwnFiles) {
   Open(kSmith);
