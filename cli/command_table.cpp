@@ -41,17 +41,17 @@ constexpr CommandSpec kCommands[] = {
      "FILE (written whole or not at all). CSV has a header row: Kind, then the field names of\n"
      "the three kinds, then notes1. --csv=outlook and --csv=google write the columns that\n"
      "Outlook and Google Contacts import as they are (Outlook's with a byte-order mark). --ics\n"
-     "writes their birthdays as an iCalendar file, a yearly event each (see birthdays). FILE is\n"
+     "writes the entries' birthdays (see birthdays) as iCalendar, a yearly event each. FILE is\n"
      "never one of the folder's own files (info.dat, info.bak, info.lck, info.syn, a note).",
      "--vcard3 --vcard4 --csv --csv=outlook --csv=google --ldif --ics -o=", 0, 1, RunExport},
     {"birthdays", "[--days N]",
-     "The birthdays of the next N days (30 unless given, today the first), in date order, one\n"
-     "\"YYYY-MM-DD<TAB>label<TAB>age\" line each; the age they turn is empty when the date of\n"
-     "birth has no year. A date of birth is a date when it is YYYY-MM-DD, YYYYMMDD, --MM-DD,\n"
-     "--MMDD, or a numeric date with a four-digit year in the order of the locale (LC_ALL,\n"
-     "LC_TIME, LANG: 4.7.1990 in de_DE, 7/4/1990 in en_US, 04/07/1990 in en_GB; only the ISO\n"
-     "forms in C and POSIX). A birthday on 29 February falls on 28 February in other years.\n"
-     "Each other date of birth is told on stderr as \"not understood: LABEL: TEXT\".",
+     "The birthdays of the next N days (1 to 366, 30 unless given, today the first), in date\n"
+     "order, one \"YYYY-MM-DD<TAB>label<TAB>age\" line each; the age they turn is empty when the\n"
+     "date of birth has no year. A date of birth is a date when it is YYYY-MM-DD, YYYYMMDD,\n"
+     "--MM-DD, --MMDD, or a numeric date with a four-digit year in the order of the locale\n"
+     "(LC_ALL, LC_TIME, LANG: 4.7.1990 in de_DE, 7/4/1990 in en_US, 04/07/1990 in en_GB; only\n"
+     "the ISO forms in C and POSIX). A birthday on 29 February falls on 28 February in other\n"
+     "years. Each other date of birth is told on stderr as \"not understood: LABEL: TEXT\".",
      "--days=", 0, 0, RunBirthdays},
     {"import", "[--dry-run] [--transliterate] [--allow-duplicates] FILE...",
      "Adds the contacts of vCard (2.1, 3.0, 4.0), LDIF (Thunderbird's, Evolution's) and CSV\n"
