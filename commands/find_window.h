@@ -10,6 +10,7 @@
 #include <QStringListModel>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,8 @@ class FindWindow : public ModalForm {
 
   // The ordinal of the record chosen when the window closed with Ok; 0 for none.
   std::size_t chosen() const { return chosen_; }
+  // What Ctrl+P does with the hits shown (their ordinals, in the order shown); nothing without.
+  void SetPrint(std::function<void(const std::vector<std::size_t>& hits)> print) { print_ = std::move(print); }
   // Whether the hits of the text as it is now have yet to be shown.
   bool searching() const { return shown_ != generation_; }
 
@@ -60,6 +63,7 @@ class FindWindow : public ModalForm {
   std::uint64_t shown_ = 0;       // of the hits in the list
   std::thread worker_;
   std::atomic<bool> stop_{false};
+  std::function<void(const std::vector<std::size_t>&)> print_;
 };
 
 // Reads info.dat, shows the Find window, and gives the ordinal of the record chosen, 0 when
