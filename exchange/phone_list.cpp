@@ -1,9 +1,9 @@
 #include "exchange/phone_list.h"
 
-#include <ctime>
 #include <filesystem>
 
 #include "exchange/cp1252.h"
+#include "exchange/dates.h"
 
 namespace tolvane {
 namespace {
@@ -64,13 +64,6 @@ std::string BookName(const ContactFiles& files) {
   return name.empty() ? folder.string() : name;
 }
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
+std::string Today() { return LocalNow("%Y-%m-%d"); }
 
 }  // namespace tolvane
