@@ -32,7 +32,7 @@ int DaysOf(const Invocation& call) {
 }
 
 // Today in the local time zone; TOLVANE_TODAY (YYYY-MM-DD) stands for it in the tests.
-std::chrono::year_month_day Today() {
+std::chrono::year_month_day LocalToday() {
   if (const char* fixed = std::getenv("TOLVANE_TODAY"); fixed && *fixed) {
     const std::optional<BirthDate> day = ReadBirthDate(fixed, DateOrder::IsoOnly);
     if (day && day->year)
@@ -64,7 +64,7 @@ int RunBirthdays(Invocation& call) {
   std::vector<std::optional<BirthDate>> listed;
   listed.reserve(list.Count());
   for (std::size_t pos = 0; pos < list.Count(); ++pos) listed.push_back(dates[list.OrdinalAt(pos)]);
-  for (const UpcomingBirthday& b : BirthdaysWithin(listed, Today(), days))
+  for (const UpcomingBirthday& b : BirthdaysWithin(listed, LocalToday(), days))
     call.out.Line(IsoDay(b.day) + "\t" + OutputText(list.Text(b.entry)) + "\t" +
                   (b.age ? std::to_string(*b.age) : std::string()));
   for (std::size_t pos = 0; pos < list.Count(); ++pos)

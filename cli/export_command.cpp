@@ -34,6 +34,7 @@ ExportFormat FormatOf(const Invocation& call) {
 }  // namespace
 
 int RunExport(Invocation& call) {
+  if (call.Has("--pdf")) return RunPdfExport(call);
   ExportOptions options;
   options.format = FormatOf(call);
   std::optional<std::string> needle;

@@ -104,7 +104,8 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
   return written;
 }
 
-std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path) {
+void WriteExportFile(ContactFiles& files, const std::string& path,
+                     const std::function<void(const std::function<void(std::string_view)>&)>& write) {
   RequireNotOwnFile(files.Directory(), path);
   AtomicReplace out;
   // A file that cannot be made because its folder is missing names the folder.
@@ -113,7 +114,7 @@ std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, cons
   // The pieces are whole blocks of records already: each is written as it comes, and sent to
   // disk while the rest is written (a hint, whose failure changes nothing).
   std::int64_t bytes = 0, sent = 0;
-  const std::size_t written = ExportContacts(files, options, [&](std::string_view piece) {
+  write([&](std::string_view piece) {
     Check(WriteFully(out.fd(), piece.data(), piece.size()), path);
     bytes += static_cast<std::int64_t>(piece.size());
     if (bytes - sent < FileSystem::kWriteBehind) return;
@@ -121,6 +122,13 @@ std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, cons
     sent = bytes;
   });
   Check(out.Commit(), path);
+}
+
+std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path) {
+  std::size_t written = 0;
+  WriteExportFile(files, path, [&](const std::function<void(std::string_view)>& sink) {
+    written = ExportContacts(files, options, sink);
+  });
   return written;
 }
 

@@ -33,6 +33,12 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
 // OwnFileRefused, with nothing written, when `path` is one of the folder's own files.
 std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path);
 
+// Writes what `write` gives its sink to the file `path` as ExportToFile does: through a
+// temporary file, whole or not at all, never one of the folder's own files. Throws FileError
+// and OwnFileRefused.
+void WriteExportFile(ContactFiles& files, const std::string& path,
+                     const std::function<void(const std::function<void(std::string_view)>&)>& write);
+
 // One record, its text Windows-1252 as the file holds it, in the export's format; for iCalendar
 // its birthday's event, or nothing.
 std::string ExportRecord(const Record& record, ExportFormat format);
