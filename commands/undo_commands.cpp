@@ -38,9 +38,8 @@ bool Step(const CommandContext& c, void (UndoHistory::*step)(ContactFiles&, Cont
                    QStringLiteral("The entries of this change were changed in another window or "
                                   "program since. The list shows them as they are now; nothing "
                                   "was undone or redone."));
-    return true;
   }
-  return true;
+  return true;  // the list shows a change, or the file as it is now
 }
 
 }  // namespace
