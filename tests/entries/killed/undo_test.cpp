@@ -5,12 +5,8 @@
 // or the one it makes; info.bak, when there is one, one of the two as well; and the next
 // driver must load it, whatever temporary files the kill left, and go on.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +15,7 @@
 #include <thread>
 
 #include "support/bytes.h"
+#include "support/child_driver.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -29,65 +26,10 @@
 namespace tolvane {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = testing::ChildDriver::Clock;
 
-// The driver as a child process; what it said up to its kill.
-class Driver {
- public:
-  Driver(const std::string& directory, std::size_t k) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const std::string kText = std::to_string(k);
-    const char* argv[] = {UNDO_DRIVER, directory.c_str(), kText.c_str(), "3", nullptr};
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (fds[1] == 3 ? ::fcntl(3, F_SETFD, 0) != 0 : ::dup2(fds[1], 3) != 3) ::_exit(126);
-      ::execv(UNDO_DRIVER, const_cast<char* const*>(argv));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    fd_ = fds[0];
-  }
-  ~Driver() {
-    if (pid_ > 0) Kill();
-    ::close(fd_);
-  }
-  // Reads what it says until `until` or until it has said "ready"; false when it ended.
-  bool ReadUntil(Clock::time_point until, bool untilReady) {
-    while (!(untilReady && said_.find('\n') != std::string::npos)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-      if (left.count() <= 0) return true;
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) > 0 && !Take()) return false;
-    }
-    return true;
-  }
-  int Kill() {
-    ::kill(pid_, SIGKILL);
-    while (Take()) {
-    }
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return status;
-  }
-  const std::string& said() const { return said_; }
-
- private:
-  bool Take() {
-    char buf[4096];
-    ssize_t n;
-    do n = ::read(fd_, buf, sizeof buf);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) return false;
-    said_.append(buf, static_cast<std::size_t>(n));
-    return true;
-  }
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string said_;
-};
+// The first line the driver says, once it is whole.
+bool SaidALine(const std::string& said) { return said.find('\n') != std::string::npos; }
 
 // What the driver's report says of the file: whether it holds the record after the last step
 // done, and whether a step was in progress at the kill.
@@ -134,14 +76,14 @@ TEST(UndoKilled, TheFileHoldsTheRecordOrNotNeverAnythingElse) {
     SCOPED_TRACE("kill " + std::to_string(round));
     dir.Write("info.dat", with);
     std::filesystem::remove(dir / "info.bak");
-    Driver driver(dir.path(), k);
-    ASSERT_TRUE(driver.ReadUntil(Clock::now() + std::chrono::seconds(60), true)) << driver.said();
-    ASSERT_EQ(driver.said().substr(0, driver.said().find('\n')), "ready 9000");
-    driver.ReadUntil(Clock::now() + std::chrono::milliseconds(random() % 80), false);
+    testing::ChildDriver driver(UNDO_DRIVER, {dir.path(), std::to_string(k), "3"});
+    ASSERT_TRUE(driver.ReadUntil(Clock::now() + std::chrono::seconds(60), SaidALine)) << driver.output();
+    ASSERT_EQ(driver.output().substr(0, driver.output().find('\n')), "ready 9000");
+    driver.ReadUntil(Clock::now() + std::chrono::milliseconds(random() % 80));
     const int status = driver.Kill();
-    ASSERT_TRUE(WIFSIGNALED(status)) << driver.said().substr(driver.said().size() - 200);
+    ASSERT_TRUE(WIFSIGNALED(status)) << driver.output().substr(driver.output().size() - 200);
     ++kills;
-    const Report report = Follow(driver.said());
+    const Report report = Follow(driver.output());
     ASSERT_EQ(report.problem, "");
     inFlight += report.inFlight;
     if (!testing::TempFilesUnder(dir.path()).empty()) ++withTemporaries;
@@ -156,9 +98,9 @@ TEST(UndoKilled, TheFileHoldsTheRecordOrNotNeverAnythingElse) {
     }
   }
   // The next driver takes what the kills left and works on it.
-  Driver last(dir.path(), 1);
-  ASSERT_TRUE(last.ReadUntil(Clock::now() + std::chrono::seconds(60), true));
-  const std::string ready = last.said().substr(0, last.said().find('\n'));
+  testing::ChildDriver last(UNDO_DRIVER, {dir.path(), "1", "3"});
+  ASSERT_TRUE(last.ReadUntil(Clock::now() + std::chrono::seconds(60), SaidALine));
+  const std::string ready = last.output().substr(0, last.output().find('\n'));
   EXPECT_TRUE(ready == "ready 9000" || ready == "ready 8999") << ready;
   std::printf("undo kills: %d, %d during a step, %d leaving temporary files\n", kills, inFlight,
               withTemporaries);
