@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "contacts/atomic_replace.h"
@@ -39,21 +40,37 @@ void RetireOldBackup(ContactFiles& files) {
     Fs().Close(fd);
 }
 
+// A record read whole while it stays within kLargestTaken bytes; of a larger one only the first
+// bytes of its lines, enough for its label.
+struct TakenRecord {
+  std::string text;
+  bool whole = true;
+  std::vector<std::string> labelLines;  // the first lines after the marker line, perhaps cut
+};
+
 // Reads the lines of a record after its marker line, up to the next marker line (`found`) or
-// the end of the file, onto `text`, each after CR LF, and into `lines`.
-int TakeRestOfRecord(TextFile& in, std::string& text, std::vector<std::string>& lines,
-                     bool& found) {
+// the end of the file.
+int TakeRestOfRecord(TextFile& in, TakenRecord& record, bool& found) {
+  std::string line;
   for (;;) {
     if (const int code = in.AtMarkerLine(found)) return code;
     if (found) return 0;
     bool end = false;
     if (const int code = in.AtEnd(end)) return code;
     if (end) return 0;
-    std::string_view line;
-    if (const int code = in.NextLine(line)) return code;
-    text.append(kLineEnd);
-    text.append(line);
-    lines.emplace_back(line);
+    const std::size_t room = record.whole ? kLargestTaken - record.text.size() : 0;
+    line.clear();
+    if (const int code = in.TakeLine(&line, std::max(room, kLabelPartLimit) + 1, nullptr)) return code;
+    if (record.labelLines.size() < std::tuple_size_v<decltype(RecordHead::labels)>)
+      record.labelLines.push_back(line);
+    if (!record.whole) continue;
+    if (line.size() + kLineEnd.size() > room) {
+      record.whole = false;
+      record.text = {};
+      continue;
+    }
+    record.text.append(kLineEnd);
+    record.text.append(line);
   }
 }
 
@@ -74,7 +91,7 @@ WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
     bool matches = check.ordinal() == 0;
     std::size_t count = 0;
     RecordHead head;
-    std::string marker, text;
+    std::string marker;
     auto next = changes.begin();
     auto insert = rules.inserted.begin();
     const auto insertBefore = [&](std::size_t k) {
@@ -112,13 +129,16 @@ WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
       const auto expected = rules.expected.find(count);
       if (rules.taken || expected != rules.expected.end()) {
         // The record's text whole: to be given back, or compared with what it must be.
-        Check(old.TakeLine(&marker, std::numeric_limits<std::size_t>::max(), nullptr));
-        text = marker;
-        std::vector<std::string> lines;
-        Check(TakeRestOfRecord(old, text, lines, found));
-        if (count == check.ordinal()) matches = check.Matches(HeadOf(DigitOf(marker), lines));
-        if (expected != rules.expected.end() && expected->second != text) throw IndexMismatch();
-        if (rules.taken) (*rules.taken)[count] = text;
+        Check(old.TakeLine(&marker, body ? std::numeric_limits<std::size_t>::max() : kLargestTaken + 1,
+                           nullptr));
+        TakenRecord taken{marker, marker.size() <= kLargestTaken, {}};
+        if (!taken.whole) taken.text = {};
+        Check(TakeRestOfRecord(old, taken, found));
+        if (count == check.ordinal())
+          matches = check.Matches(HeadOf(DigitOf(marker), taken.labelLines));
+        if (expected != rules.expected.end() && (!taken.whole || expected->second != taken.text))
+          throw IndexMismatch();
+        if (rules.taken && taken.whole) (*rules.taken)[count] = std::move(taken.text);
       } else {
         // A replaced record's marker line is kept whole, to go on as it was.
         Check(old.TakeLine(&marker, body ? std::numeric_limits<std::size_t>::max() : 3, nullptr));

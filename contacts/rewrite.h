@@ -56,6 +56,8 @@ using RecordChanges = std::map<std::size_t, std::optional<Record>>;
 // Records as the file holds them, by ordinal: each in EncodeRecord's form, its lines joined by
 // CR LF without the last line's end (a rewrite writes every line with CR LF).
 using RecordTexts = std::map<std::size_t, std::string>;
+// The largest record a rewrite takes out whole for an undo.
+inline constexpr std::size_t kLargestTaken = std::size_t{64} << 20;
 // Records in that form, put in before record k of the file (k its count + 1: at its end), in
 // the order given for one k.
 using RecordInsertions = std::multimap<std::size_t, std::string>;
@@ -74,7 +76,8 @@ struct RewriteRules {
   // The text that records deleted or replaced must still have, for those it names: an undo
   // changes only records that are as its change left them.
   RecordTexts expected = {};
-  // When given, takes the text of every record deleted or replaced, which an undo puts back.
+  // When given, takes the text of every record deleted or replaced, which an undo puts back;
+  // one larger than kLargestTaken is left out, never held whole in memory.
   RecordTexts* taken = nullptr;
 };
 

@@ -40,6 +40,7 @@ RecordChange DeleteEntry(ContactFiles& files, ContactIndex& index, std::size_t k
   RewriteRules rules{index.CheckFor(k)};
   rules.taken = &change.before;
   write.Rewrite({{k, std::nullopt}}, rules);
+  change.undoable = change.before.contains(k);
   index.Deleted(k);
   return change;
 }
@@ -53,7 +54,10 @@ RecordChange EditEntry(ContactFiles& files, ContactIndex& index, std::size_t k, 
   rules.taken = &change.before;
   write.Rewrite({{k, record}}, rules);
   // The record keeps its marker line, as the rewrite keeps it.
-  change.after.emplace(k, EncodeRecord(record, MarkerOf(change.before.at(k))));
+  if (const auto old = change.before.find(k); old != change.before.end())
+    change.after.emplace(k, EncodeRecord(record, MarkerOf(old->second)));
+  else
+    change.undoable = false;
   index.Edited(k, std::move(label));
   return change;
 }

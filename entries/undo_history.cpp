@@ -60,7 +60,7 @@ void Follow(ContactFiles& files, ContactIndex& index, const RecordChange& change
 }  // namespace
 
 RecordChange RecordChange::Reversed() const {
-  return {kind, label, after, before, countAfter, countBefore};
+  return {kind, label, after, before, countAfter, countBefore, undoable};
 }
 
 void ApplyChange(ContactFiles& files, ContactIndex& index, const RecordChange& change) {
@@ -83,8 +83,12 @@ void ApplyChange(ContactFiles& files, ContactIndex& index, const RecordChange& c
 }
 
 void UndoHistory::Push(RecordChange change) {
-  done_.push_back(std::move(change));
   undone_.clear();
+  if (!change.undoable) {
+    done_.clear();
+    return;
+  }
+  done_.push_back(std::move(change));
 }
 
 void UndoHistory::Undo(ContactFiles& files, ContactIndex& index) {

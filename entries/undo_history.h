@@ -30,6 +30,9 @@ struct RecordChange {
   // in, by theirs in the file after it; each in RecordTexts' form.
   RecordTexts before, after;
   std::size_t countBefore = 0, countAfter = 0;  // the file's records before and after it
+  // False when a record it took out was too large to keep (kLargestTaken): it cannot be
+  // undone, and it ends the history, whose places it moved.
+  bool undoable = true;
 
   // The change that takes it back.
   RecordChange Reversed() const;
@@ -50,7 +53,8 @@ void ApplyChange(ContactFiles& files, ContactIndex& index, const RecordChange& c
 
 class UndoHistory {
  public:
-  // A change made in this window; it ends what could be redone.
+  // A change made in this window; it ends what could be redone, and one that is not undoable
+  // all there was.
   void Push(RecordChange change);
   // What Undo and Redo would take back or make again; nullptr for nothing.
   const RecordChange* NextUndo() const { return done_.empty() ? nullptr : &done_.back(); }

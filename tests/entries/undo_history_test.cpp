@@ -154,6 +154,26 @@ TEST(UndoHistory, UndoesInTurnFromTheLastChange) {
   EXPECT_EQ(w.history.NextUndo()->kind, ChangeKind::Delete);
 }
 
+// A record too large to keep whole leaves its Delete without an undo, and ends the history,
+// whose places it moved; the next change starts a new one.
+TEST(UndoHistory, ADeleteOfARecordTooLargeToKeepEndsTheHistory) {
+  testing::TempDir dir;
+  const Record huge = MakeRecord(RecordKind::Site, {"Pasted"}, std::string(kLargestTaken, 'p'));
+  dir.Write("info.dat", kStart + RecordBytes(huge));
+  Window w(dir.path());
+  w.history.Push(DeleteEntry(w.files, w.index, 2));
+  ASSERT_NE(w.history.NextUndo(), nullptr);
+  RecordChange deleted = DeleteEntry(w.files, w.index, 3);
+  EXPECT_FALSE(deleted.undoable);
+  EXPECT_TRUE(deleted.before.empty());
+  w.history.Push(std::move(deleted));
+  EXPECT_EQ(w.history.NextUndo(), nullptr);
+  EXPECT_EQ(dir.Read("info.dat"), kMarenBytes + RecordBytes(kTides));
+  w.history.Push(DeleteEntry(w.files, w.index, 1));
+  w.history.Undo(w.files, w.index);
+  EXPECT_EQ(dir.Read("info.dat"), kMarenBytes + RecordBytes(kTides));
+}
+
 // Another window's change to the records an undo would take back, or to the file's count,
 // refuses the undo with nothing written and the history as it was.
 struct Refusal {
