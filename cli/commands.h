@@ -12,5 +12,6 @@ int RunCheck(Invocation& call);
 int RunExport(Invocation& call);
 int RunImport(Invocation& call);
 int RunSync(Invocation& call);
+int RunDuplicates(Invocation& call);
 
 }  // namespace tolvane
