@@ -135,12 +135,13 @@ TEST_F(ExchangeCommands, ExportNeverWritesTheFoldersOwnFiles) {
   EXPECT_EQ(dir.Read("info.bak"), "old");
 }
 
-TEST_F(ExchangeCommands, TheListsMenuHoldsImportExportFindAndSync) {
+TEST_F(ExchangeCommands, TheListsMenuHoldsImportExportFindSyncAndMergeDuplicates) {
   Open(kSmith);
   QStringList texts;
   for (QAction* action : form->actions())  // the window's other keys have no menu text
     if (!action->text().isEmpty()) texts << action->text() + " " + action->shortcut().toString();
-  EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5"}));
+  EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5",
+                                "Merge &Duplicates... "}));
   EXPECT_EQ(form->indexList()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
