@@ -21,8 +21,8 @@ namespace tolvane {
 class MergeDuplicatesWindow : public ModalForm {
   Q_OBJECT
  public:
-  // The groups of `records` (record k at k - 1), labelled from `index`; row `current` of
-  // them is the current one.
+  // The groups of `records` (record k at k - 1), at least one, labelled from `index`; row
+  // `current` of them (or the last) is the current one.
   MergeDuplicatesWindow(QWidget* owner, const std::vector<std::optional<Record>>& records,
                         const std::vector<std::vector<std::size_t>>& groups, const ContactIndex& index,
                         std::size_t current = 0);

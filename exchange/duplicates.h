@@ -41,7 +41,7 @@ PhoneKey PhoneKeyOf(std::string_view phone);
 // A name as it is compared: empty when nothing of it counts.
 std::string NameKeyOf(std::string_view name);
 
-// One record with every value of `records`, all of one kind: the first one's, each empty field
+// One record with every value of `records` (one or more, all of one kind): the first one's, each empty field
 // filled from the first of the others that has it (a kind's address parts go together, as one
 // address). Each value of the others that the record does not hold goes into its notes as a
 // line of the notes form ("Phone: 555-0100", "E-mail: a@b.example", "Address: ; ; Kaj 1;
