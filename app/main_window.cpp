@@ -14,6 +14,7 @@
 #include "commands/find_window.h"
 #include "commands/form_layout.h"
 #include "commands/print_command.h"
+#include "commands/merge_duplicates.h"
 #include "commands/sync_commands.h"
 #include "commands/undo_commands.h"
 #include "index/load_index.h"
@@ -103,6 +104,7 @@ void TForm1::AddListMenu() {
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_F)}, &TForm1::FindClick, QStringLiteral("&Find...")),
       AddKeys({QKeySequence(Qt::Key_F5)}, &TForm1::SyncClick, QStringLiteral("&Sync...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_P)}, &TForm1::PrintClick, QStringLiteral("&Print...")),
+      AddKeys({}, &TForm1::MergeDuplicatesClick, QStringLiteral("Merge &Duplicates...")),
   };
   undo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TForm1::UndoClick);
   redo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, &TForm1::RedoClick);
@@ -226,6 +228,7 @@ void TForm1::SyncClick() {
 void TForm1::PrintClick() { Run(KeepsSelection<PrintCommand>, false); }
 void TForm1::UndoClick() { Run(UndoCommand); }
 void TForm1::RedoClick() { Run(RedoCommand); }
+void TForm1::MergeDuplicatesClick() { Run(MergeDuplicatesCommand); }
 void TForm1::SpeedButton5Click() { Run(KeepsSelection<AboutCommand>); }
 void TForm1::SpeedButton6Click() { close(); }
 

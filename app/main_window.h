@@ -38,6 +38,7 @@ class TForm1 : public QWidget {
   void PrintClick();         // the list's menu, Ctrl+P
   void UndoClick();          // the list's menu, Ctrl+Z
   void RedoClick();          // the list's menu, Ctrl+Shift+Z
+  void MergeDuplicatesClick();  // the list's menu
 
   // What Sync talks to: the tests give a scripted server and password store.
   void SetSyncServices(SyncServices services) { sync_ = std::move(services); }

@@ -10,16 +10,12 @@
 #include "entries/entry_operations.h"
 
 namespace tolvane {
-namespace {
-
-// The old backup that a Delete or an Edit retired is freed once the window shows the change:
-// the user does not wait for the file system to give its blocks back.
+// The old backup that a rewrite retired is freed once the window shows the change: the user
+// does not wait for the file system to give its blocks back.
 void ReleaseAfterRepaint(const CommandContext& c) {
   ContactFiles& files = c.files;
   QTimer::singleShot(0, c.owner, [&files] { files.ReleaseRetiredBackup(); });
 }
-
-}  // namespace
 
 void Remember(const CommandContext& c, RecordChange change) {
   if (c.history) c.history->Push(std::move(change));

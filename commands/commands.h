@@ -30,4 +30,8 @@ bool EditCommand(const CommandContext& c);
 void ViewCommand(const CommandContext& c);
 void AboutCommand(const CommandContext& c);
 
+// For a command that rewrote info.dat: the old file that the rewrite retired is let go once the
+// window has shown the change.
+void ReleaseAfterRepaint(const CommandContext& c);
+
 }  // namespace tolvane

@@ -11,13 +11,6 @@
 
 namespace tolvane {
 
-namespace {
-
-// The marker line that opens a record's text.
-std::string_view MarkerOf(std::string_view text) { return text.substr(0, text.find(kLineEnd)); }
-
-}  // namespace
-
 RecordChange AddEntry(ContactFiles& files, ContactIndex& index, const Record& record) {
   RequireStorable(record);
   WriteTransaction write(files, {IfChanged::GoOn});
@@ -55,7 +48,7 @@ RecordChange EditEntry(ContactFiles& files, ContactIndex& index, std::size_t k, 
   write.Rewrite({{k, record}}, rules);
   // The record keeps its marker line, as the rewrite keeps it.
   if (const auto old = change.before.find(k); old != change.before.end())
-    change.after.emplace(k, EncodeRecord(record, MarkerOf(old->second)));
+    change.after.emplace(k, EncodeRecord(record, MarkerLineOf(old->second)));
   else
     change.undoable = false;
   index.Edited(k, std::move(label));

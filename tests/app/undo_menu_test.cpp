@@ -97,7 +97,7 @@ TEST_F(UndoMenu, TheListsMenuEndsWithUndoAndRedo) {
   });
   poll.start();
   emit form->indexList()->customContextMenuRequested(QPoint(4, 4));
-  EXPECT_EQ(items, (QStringList{"&Import...", "&Export...", "&Find...", "&Sync...", "&Print...", "",
+  EXPECT_EQ(items, (QStringList{"&Import...", "&Export...", "&Find...", "&Sync...", "&Print...", "Merge &Duplicates...", "",
                                 "Undo Delete of Manuals", "Redo (off)"}));
 }
 
