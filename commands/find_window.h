@@ -1,7 +1,8 @@
 #pragma once
 // Find (Ctrl+F, and the list's right-click menu): a text field and the records that hold its
 // text in any field or their notes, without regard to case or accents, updated as the user
-// types. Each hit shows the record's label and the field that matched. Ok, Enter or a
+// types. Each hit shows the record's label and the field that matched, the hits in the list's
+// order of their labels. Ok, Enter or a
 // double-click on a hit chooses it; Cancel, Escape, Ctrl+W and Alt+F4 close the window.
 //
 // info.dat is read once, when the window opens; each keystroke starts a search on another

@@ -16,12 +16,15 @@
 
 namespace tolvane {
 
+bool BeforeInList(std::string_view a, std::size_t ka, std::string_view b, std::size_t kb) {
+  if (a == b) return ka < kb;  // the same label twice, common among names
+  if (const int c = CompareCollated(a, b)) return c < 0;
+  if (const int c = a.compare(b)) return c < 0;
+  return ka < kb;
+}
+
 bool SortedIndex::Before(std::uint32_t a, std::uint32_t b) const {
-  const std::string_view x = table_.Label(a), y = table_.Label(b);
-  if (x == y) return a < b;  // the same label twice, common among names
-  if (const int c = CompareCollated(x, y)) return c < 0;
-  if (const int c = x.compare(y)) return c < 0;
-  return a < b;
+  return BeforeInList(table_.Label(a), a, table_.Label(b), b);
 }
 
 std::size_t SortedIndex::PositionOf(std::size_t k) const {
