@@ -643,6 +643,8 @@ int Main(int argc, char** argv) {
   std::printf("Tolvane benchmark: %u cores, medians of %d repetitions (%d at 1,000,000 records "
               "and more), seed %llu; load average %s\n", UsableCores(),
               options.reps, options.largeReps, options.seed, LoadAverage().c_str());
+  const std::string locale = CollationLocaleName(std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG"));
+  std::printf("order of the list: %s\n", IcuLocaleOf(locale).empty() ? "root (C)" : locale.c_str());
   std::fflush(stdout);
   Bench bench(options);
   bench.Run();
