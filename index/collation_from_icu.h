@@ -24,7 +24,8 @@ struct CollationSource {
 struct IcuCollation {
   CollationTable table;
   // The pairs of bytes that weigh as one letter in ICU's order ("aa" in Danish), where the
-  // first byte would have to weigh otherwise: the table weighs them one by one.
+  // first byte would have to weigh otherwise, and any beyond the eight the table holds: the
+  // table weighs them one by one.
   std::vector<std::string> pairsLeftOut;
 };
 
