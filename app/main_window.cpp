@@ -13,6 +13,7 @@
 #include "commands/exchange_commands.h"
 #include "commands/find_window.h"
 #include "commands/form_layout.h"
+#include "commands/print_command.h"
 #include "commands/sync_commands.h"
 #include "index/load_index.h"
 #include "text/messages.h"
@@ -100,6 +101,7 @@ void TForm1::AddListMenu() {
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_E)}, &TForm1::ExportClick, QStringLiteral("&Export...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_F)}, &TForm1::FindClick, QStringLiteral("&Find...")),
       AddKeys({QKeySequence(Qt::Key_F5)}, &TForm1::SyncClick, QStringLiteral("&Sync...")),
+      AddKeys({QKeySequence(Qt::CTRL | Qt::Key_P)}, &TForm1::PrintClick, QStringLiteral("&Print...")),
   };
   index1_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(index1_, &QWidget::customContextMenuRequested, this, [this, items](const QPoint& at) {
@@ -206,6 +208,7 @@ void TForm1::FindClick() {
 void TForm1::SyncClick() {
   Run([this](const CommandContext& c) { return SyncCommand(c, sync_); }, true, true);
 }
+void TForm1::PrintClick() { Run(KeepsSelection<PrintCommand>, false); }
 void TForm1::SpeedButton5Click() { Run(KeepsSelection<AboutCommand>); }
 void TForm1::SpeedButton6Click() { close(); }
 

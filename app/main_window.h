@@ -34,6 +34,7 @@ class TForm1 : public QWidget {
   void ExportClick();        // the list's menu, Ctrl+E
   void FindClick();          // the list's menu, Ctrl+F
   void SyncClick();          // the list's menu, F5
+  void PrintClick();         // the list's menu, Ctrl+P
 
   // What Sync talks to: the tests give a scripted server and password store.
   void SetSyncServices(SyncServices services) { sync_ = std::move(services); }

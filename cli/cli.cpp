@@ -29,10 +29,10 @@ void RequireFolder(const std::string& directory) {
   if (!info.directory) throw CommandFailed(directory + " is not a folder.");
 }
 
-int RunCommand(const Arguments& parsed, Output& out, Output& err) {
+int RunCommand(const Arguments& parsed, Output& out, Output& err, const PdfMaker& pdf) {
   RequireFolder(parsed.directory);
   ContactFiles files(parsed.directory);
-  Invocation call{files, out, err, parsed.options, parsed.operands, parsed.values};
+  Invocation call{files, out, err, parsed.options, parsed.operands, parsed.values, pdf};
   const int status = parsed.command->run(call);
   out.Flush();
   return status;
@@ -67,15 +67,15 @@ bool IsDesktopStart(int argc, char** argv, std::string* directory) {
   }
 }
 
-int RunCli(int argc, char** argv) {
+int RunCli(int argc, char** argv, const PdfMaker& pdf) {
   // A reader that goes away shows as EPIPE on the next write, which ends the command quietly.
   std::signal(SIGPIPE, SIG_IGN);
   UseUserCollation();
   Output out(STDOUT_FILENO), err(STDERR_FILENO);
-  return RunCli(ArgsOf(argc, argv), out, err);
+  return RunCli(ArgsOf(argc, argv), out, err, pdf);
 }
 
-int RunCli(std::span<const std::string> args, Output& out, Output& err) {
+int RunCli(std::span<const std::string> args, Output& out, Output& err, const PdfMaker& pdf) {
   Arguments parsed;
   try {
     parsed = ParseArguments(args);
@@ -89,7 +89,7 @@ int RunCli(std::span<const std::string> args, Output& out, Output& err) {
       case Arguments::Action::Desktop:  // main starts the desktop program instead
         Fail(err, "no command\n" + UsageLine());
         return kUsage;
-      case Arguments::Action::Command: return RunCommand(parsed, out, err);
+      case Arguments::Action::Command: return RunCommand(parsed, out, err, pdf);
     }
     out.Flush();
     return 0;

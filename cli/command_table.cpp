@@ -35,14 +35,27 @@ constexpr CommandSpec kCommands[] = {
      "left behind, a record that a set-aside append may have cut short. Exit status 0 when the\n"
      "file is sound, 1 otherwise.",
      "", 0, 0, RunCheck},
-    {"export", "[--vcard3|--vcard4|--csv|--csv=outlook|--csv=google|--ldif] [-o FILE] [TEXT]",
+    {"export", "[--vcard3|--vcard4|--csv|--csv=outlook|--csv=google|--ldif|--ics] [-o FILE] [TEXT] | export --pdf -o FILE [TEXT]",
      "The entries (with TEXT, those any of whose fields or notes hold it) as vCard 3.0, the\n"
      "default, vCard 4.0, CSV or LDIF (as Thunderbird reads it), in UTF-8, on stdout or into\n"
      "FILE (written whole or not at all). CSV has a header row: Kind, then the field names of\n"
      "the three kinds, then notes1. --csv=outlook and --csv=google write the columns that\n"
-     "Outlook and Google Contacts import as they are (Outlook's with a byte-order mark). FILE is\n"
-     "never one of the folder's own files (info.dat, info.bak, info.lck, info.syn, a note).",
-     "--vcard3 --vcard4 --csv --csv=outlook --csv=google --ldif -o=", 0, 1, RunExport},
+     "Outlook and Google Contacts import as they are (Outlook's with a byte-order mark). --ics\n"
+     "writes the entries' birthdays (see birthdays) as iCalendar, a yearly event each. FILE is\n"
+     "never one of the folder's own files (info.dat, info.bak, info.lck, info.syn, a note).\n"
+     "--pdf: the phone and address list that the desktop prints, as a PDF in FILE: a line for\n"
+     "each entry, sorted as the list is, with its phone numbers and e-mail address, and its\n"
+     "address on a line below; a heading with the folder's name and the date; page numbers.",
+     "--vcard3 --vcard4 --csv --csv=outlook --csv=google --ldif --ics --pdf -o=", 0, 1, RunExport},
+    {"birthdays", "[--days N]",
+     "The birthdays of the next N days (1 to 366, 30 unless given, today the first), in date\n"
+     "order, one \"YYYY-MM-DD<TAB>label<TAB>age\" line each; the age they turn is empty when the\n"
+     "date of birth has no year. A date of birth is a date when it is YYYY-MM-DD, YYYYMMDD,\n"
+     "--MM-DD, --MMDD, or a numeric date with a four-digit year in the order of the locale\n"
+     "(LC_ALL, LC_TIME, LANG: 4.7.1990 in de_DE, 7/4/1990 in en_US, 04/07/1990 in en_GB; only\n"
+     "the ISO forms in C and POSIX). A birthday on 29 February falls on 28 February in other\n"
+     "years. Each other date of birth is told on stderr as \"not understood: LABEL: TEXT\".",
+     "--days=", 0, 0, RunBirthdays},
     {"import", "[--dry-run] [--transliterate] [--allow-duplicates] FILE...",
      "Adds the contacts of vCard (2.1, 3.0, 4.0), LDIF (Thunderbird's, Evolution's) and CSV\n"
      "files (ours, Google Contacts', Outlook's, Thunderbird's) in one change: all of them or,\n"

@@ -12,6 +12,7 @@
 #include "cli/output.h"
 #include "contacts/contact_files.h"
 #include "contacts/error.h"
+#include "exchange/phone_list.h"
 
 namespace tolvane {
 
@@ -23,6 +24,7 @@ struct Invocation {
   std::vector<std::string> options;   // as given, each one of the row's options
   std::vector<std::string> operands;  // as many as the row allows
   std::vector<std::pair<std::string, std::string>> values;  // options with a value
+  const PdfMaker& pdf;                // what writes export --pdf's file; may be empty
   bool Has(std::string_view option) const;
   // The value given to `option` (the last one when it is given twice), or empty.
   std::string Value(std::string_view option) const;

@@ -10,7 +10,9 @@ int RunShow(Invocation& call);
 int RunQuery(Invocation& call);
 int RunCheck(Invocation& call);
 int RunExport(Invocation& call);
+int RunPdfExport(Invocation& call);  // export --pdf
 int RunImport(Invocation& call);
 int RunSync(Invocation& call);
+int RunBirthdays(Invocation& call);
 
 }  // namespace tolvane

@@ -1,4 +1,4 @@
-// export [--vcard3|--vcard4|--csv|--csv=outlook|--csv=google|--ldif] [-o FILE] [TEXT]: the entries in another program's format.
+// export [--vcard3|--vcard4|--csv|--csv=outlook|--csv=google|--ldif|--ics] [-o FILE] [TEXT]: the entries in another program's format.
 #include <iterator>
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 namespace tolvane {
 namespace {
 
-// "export takes one of --vcard3, --vcard4, --csv, --csv=outlook, --csv=google and --ldif"
+// "export takes one of --vcard3, --vcard4, --csv, --csv=outlook, --csv=google, --ldif and --ics"
 std::string OneFormatOnly() {
   std::string text = "export takes one of ";
   const std::size_t n = std::size(kExportFormats);
@@ -34,6 +34,7 @@ ExportFormat FormatOf(const Invocation& call) {
 }  // namespace
 
 int RunExport(Invocation& call) {
+  if (call.Has("--pdf")) return RunPdfExport(call);
   ExportOptions options;
   options.format = FormatOf(call);
   std::optional<std::string> needle;

@@ -1,5 +1,6 @@
 #include "commands/find_window.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 
 #include "commands/ansi_text.h"
 #include "commands/entry_dialogs.h"
+#include "commands/print_command.h"
 #include "text/messages.h"
 
 namespace tolvane {
@@ -71,6 +73,12 @@ FindWindow::FindWindow(QWidget* owner, const ContactText& text, const ContactInd
   connect(hits_, &QListView::doubleClicked, this, &FindWindow::SpeedButton1Click);
   query_->installEventFilter(this);  // the arrows there move through the hits
   query_->setFocus();
+  auto* print = new QAction(this);
+  print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(print, &QAction::triggered, this, [this] {
+    if (print_) print_(ordinals_);
+  });
+  addAction(print);
 }
 
 FindWindow::~FindWindow() { StopSearch(); }
@@ -156,6 +164,10 @@ bool FindWindow::eventFilter(QObject* watched, QEvent* event) {
 std::size_t FindCommand(const CommandContext& c) {
   const ContactText text(c.files);
   FindWindow window(c.owner, text, c.index);
+  const std::size_t selected = c.index.FindOrdinal(c.selected);
+  window.SetPrint([&](const std::vector<std::size_t>& hits) {
+    ShowPrintPreview(&window, c.files, text, c.index, {selected, &hits});
+  });
   return window.exec() == QDialog::Accepted ? window.chosen() : 0;
 }
 

@@ -2,8 +2,9 @@
 // Find (Ctrl+F, and the list's right-click menu): a text field and the records that hold its
 // text in any field or their notes, without regard to case or accents, updated as the user
 // types. Each hit shows the record's label and the field that matched, the hits in the list's
-// order of their labels. Ok, Enter or a
-// double-click on a hit chooses it; Cancel, Escape, Ctrl+W and Alt+F4 close the window.
+// order of their labels. Ok, Enter or a double-click on a hit chooses it; Cancel, Escape,
+// Ctrl+W and Alt+F4 close the window; Ctrl+P prints the hits shown (print_command.h), the
+// window staying open.
 //
 // info.dat is read once, when the window opens; each keystroke starts a search on another
 // thread and calls off the one before, whose hits are never shown.
@@ -11,6 +12,7 @@
 #include <QStringListModel>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,8 @@ class FindWindow : public ModalForm {
 
   // The ordinal of the record chosen when the window closed with Ok; 0 for none.
   std::size_t chosen() const { return chosen_; }
+  // What Ctrl+P does with the hits shown (their ordinals, in the order shown); nothing without.
+  void SetPrint(std::function<void(const std::vector<std::size_t>& hits)> print) { print_ = std::move(print); }
   // Whether the hits of the text as it is now have yet to be shown.
   bool searching() const { return shown_ != generation_; }
 
@@ -61,6 +65,7 @@ class FindWindow : public ModalForm {
   std::uint64_t shown_ = 0;       // of the hits in the list
   std::thread worker_;
   std::atomic<bool> stop_{false};
+  std::function<void(const std::vector<std::size_t>&)> print_;
 };
 
 // Reads info.dat, shows the Find window, and gives the ordinal of the record chosen, 0 when

@@ -1,6 +1,7 @@
 #include "exchange/dates.h"
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 
 namespace tolvane {
@@ -59,6 +60,14 @@ std::string DateOfParts(std::string_view year, std::string_view month, std::stri
   std::string text = year.empty() ? "-" : std::string(year);
   if (!month.empty() || !day.empty()) text.append("-").append(month).append("-").append(day);
   return text;
+}
+
+std::string LocalNow(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  return std::string(text, std::strftime(text, sizeof text, format, &local));
 }
 
 }  // namespace tolvane

@@ -15,4 +15,7 @@ std::string NormalizedDate(std::string_view text);
 // whole date, or --MM-DD without a year; any other mix of them as "year-month-day" text.
 std::string DateOfParts(std::string_view year, std::string_view month, std::string_view day);
 
+// The local time now, written as strftime writes `format` ("%Y-%m-%d").
+std::string LocalNow(const char* format);
+
 }  // namespace tolvane

@@ -1,7 +1,7 @@
 #pragma once
 // Export: the records of info.dat, in file order, as vCard 3.0, vCard 4.0, CSV (our layout,
-// Outlook's or Google's) or LDIF in UTF-8, read under the folder's shared lock. A record of no
-// known kind is left out.
+// Outlook's or Google's), LDIF, or their birthdays as iCalendar, in UTF-8, read under the
+// folder's shared lock. A record of no known kind is left out.
 
 #include <cstddef>
 #include <functional>
@@ -23,8 +23,8 @@ struct ExportOptions {
 };
 
 // Gives `sink` the export piece by piece (a card or a row at a time) and returns the number of
-// records written; none when there is no info.dat. Throws FileError and FolderBusy; what `sink` throws
-// ends the export.
+// records written (for iCalendar, of events); none when there is no info.dat, which still gives
+// an empty calendar. Throws FileError and FolderBusy; what `sink` throws ends the export.
 std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
                            const std::function<void(std::string_view)>& sink);
 
@@ -33,9 +33,19 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
 // OwnFileRefused, with nothing written, when `path` is one of the folder's own files.
 std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path);
 
-// One record, its text Windows-1252 as the file holds it, in the export's format.
+// Writes what `write` gives its sink to the file `path` as ExportToFile does: through a
+// temporary file, whole or not at all, never one of the folder's own files. Throws FileError
+// and OwnFileRefused.
+void WriteExportFile(ContactFiles& files, const std::string& path,
+                     const std::function<void(const std::function<void(std::string_view)>&)>& write);
+
+// One record, its text Windows-1252 as the file holds it, in the export's format; for iCalendar
+// its birthday's event, or nothing.
 std::string ExportRecord(const Record& record, ExportFormat format);
-// What comes before the records: a CSV layout's header row; nothing for vCards.
+// What comes before the records: a CSV layout's header row, iCalendar's BEGIN:VCALENDAR;
+// nothing for vCards.
 std::string ExportHeader(ExportFormat format);
+// What comes after them: iCalendar's END:VCALENDAR; nothing for the others.
+std::string ExportTail(ExportFormat format);
 
 }  // namespace tolvane

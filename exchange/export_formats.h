@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-enum class ExportFormat { VCard3, VCard4, Csv, CsvOutlook, CsvGoogle, Ldif };
+enum class ExportFormat { VCard3, VCard4, Csv, CsvOutlook, CsvGoogle, Ldif, Ics };
 
 struct ExportFormatInfo {
   ExportFormat format;
@@ -22,6 +22,7 @@ inline constexpr ExportFormatInfo kExportFormats[] = {
     {ExportFormat::CsvOutlook, "--csv=outlook", "Outlook CSV (*.csv)", "csv"},
     {ExportFormat::CsvGoogle, "--csv=google", "Google CSV (*.csv)", "csv"},
     {ExportFormat::Ldif, "--ldif", "LDIF (*.ldif)", "ldif"},
+    {ExportFormat::Ics, "--ics", "iCalendar (*.ics)", "ics"},
 };
 
 }  // namespace tolvane

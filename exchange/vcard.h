@@ -141,5 +141,9 @@ enum class VCardVersion { V3, V4 };
 // value cannot hold are left out, and a line break in a value is written as "\n" (left out
 // of a binary one).
 std::string WriteCard(const VCard& card, VCardVersion version);
+// A content line (of a vCard or an iCalendar file) appended to `out` with its CR LF, folded at
+// 75 octets: every continuation starts with a space counted in them, and no fold falls inside
+// a UTF-8 character (unless the bytes there are no UTF-8 at all).
+void AppendFoldedLine(std::string& out, std::string_view line);
 
 }  // namespace tolvane

@@ -10,27 +10,7 @@
 namespace tolvane {
 namespace {
 
-constexpr std::size_t kFold = 75;  // octets of a line, its line end left out
-
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-// The line, folded: every continuation starts with a space counted in its 75 octets, and no
-// fold falls inside a UTF-8 character (unless the bytes there are no UTF-8 at all).
-void PutLine(std::string& out, std::string_view line) {
-  const auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80; };
-  std::size_t room = kFold;
-  while (line.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && continuation(cut)) --cut;
-    if (cut == 0) cut = room;
-    out.append(line.substr(0, cut));
-    out += "\r\n ";
-    line.remove_prefix(cut);
-    room = kFold - 1;
-  }
-  out.append(line);
-  out += "\r\n";
-}
 
 std::string ParamValue(std::string_view value) {
   std::string out;
@@ -66,19 +46,36 @@ bool IsWrittenOnItsOwn(const VProperty& prop) {
 
 }  // namespace
 
+void AppendFoldedLine(std::string& out, std::string_view line) {
+  constexpr std::size_t kFold = 75;  // octets of a line, its line end left out
+  const auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80; };
+  std::size_t room = kFold;
+  while (line.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && continuation(cut)) --cut;
+    if (cut == 0) cut = room;
+    out.append(line.substr(0, cut));
+    out += "\r\n ";
+    line.remove_prefix(cut);
+    room = kFold - 1;
+  }
+  out.append(line);
+  out += "\r\n";
+}
+
 std::string WriteCard(const VCard& card, VCardVersion version) {
   std::string out;
-  PutLine(out, "BEGIN:VCARD");
-  PutLine(out, version == VCardVersion::V3 ? "VERSION:3.0" : "VERSION:4.0");
-  if (!card.Find("N")) PutLine(out, "N:;;;;");
-  if (!card.Find("FN")) PutLine(out, "FN:");
+  AppendFoldedLine(out, "BEGIN:VCARD");
+  AppendFoldedLine(out, version == VCardVersion::V3 ? "VERSION:3.0" : "VERSION:4.0");
+  if (!card.Find("N")) AppendFoldedLine(out, "N:;;;;");
+  if (!card.Find("FN")) AppendFoldedLine(out, "FN:");
   std::string line;  // one buffer for every property's line
   for (const VProperty& prop : card.properties) {
     if (IsWrittenOnItsOwn(prop)) continue;
     PropertyLine(line, prop);
-    PutLine(out, line);
+    AppendFoldedLine(out, line);
   }
-  PutLine(out, "END:VCARD");
+  AppendFoldedLine(out, "END:VCARD");
   return out;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
-#include <ctime>
 #include <deque>
 #include <map>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "contacts/record_walk.h"
 #include "contacts/storable.h"
 #include "contacts/write_transaction.h"
+#include "exchange/dates.h"
 #include "sync/card_record.h"
 #include "sync/dav_client.h"
 #include "sync/sync_error.h"
@@ -67,14 +67,7 @@ std::string RandomUid() {
          "-" + b.substr(4, 12);
 }
 
-std::string LocalTime() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
-  return text;
-}
+std::string LocalTime() { return LocalNow("%Y-%m-%d %H:%M"); }
 
 std::uint64_t HashOf(const Record& r) { return RecordHash(EncodeRecord(r)); }
 

@@ -392,6 +392,61 @@ TEST_F(Commands, OutputErrors) {
   EXPECT_EQ(err, "");
 }
 
+// export --pdf hands the painter the list, sorted and chosen as TEXT says, and writes what it
+// makes, byte for byte; without a painter, or without -o, nothing is written.
+TEST_F(Commands, ExportPdfWritesWhatThePainterMakesOfTheList) {
+  File(Sample());
+  testing::TempDir out;
+  const std::string pdf = out.path() + "/list.pdf";
+  std::vector<PhoneList> painted;
+  const PdfMaker maker = [&](const PhoneList& list) {
+    painted.push_back(list);
+    return std::string("%PDF-\0bytes\xFF", 12);
+  };
+  const auto run = [&](std::vector<std::string> args, const PdfMaker& with) {
+    args.insert(args.begin(), {"-C", dir.path(), "export", "--pdf"});
+    Result r;
+    {
+      Output o(&r.out), e(&r.err);
+      r.status = RunCli(args, o, e, with);
+    }
+    return r;
+  };
+  const auto before = Contents(dir);
+  Result r = run({"-o", pdf}, maker);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(out.Read("list.pdf"), std::string("%PDF-\0bytes\xFF", 12));
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].book, std::filesystem::path(dir.path()).filename().string());
+  std::vector<std::string> labels;
+  for (const PhoneListLine& line : painted[0].lines)
+    if (line.kind == PhoneListLine::Kind::Entry) labels.push_back(line.parts[0]);
+  EXPECT_EQ(labels, (std::vector<std::string>{"apple pages", "B\xC3\xA4" "ckerei \xE2\x82\xAC Stra\xC3\x9F" "e",
+                                              "Smith, John", "Smith, John"}));
+  EXPECT_EQ(painted[0].lines.back(), (PhoneListLine{PhoneListLine::Kind::Address, {"Rome"}}));
+
+  painted.clear();
+  r = run({"-o", pdf, "tea"}, maker);  // in Smith's notes, without regard to case
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].lines, (std::vector<PhoneListLine>{{PhoneListLine::Kind::Entry, {"Smith, John", "555-1", "john@example.com"}}}));
+
+  std::filesystem::remove(pdf);
+  r = run({"-o", pdf}, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tolvane: this build of tolvane writes no PDF\n");
+  r = run({}, maker);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "tolvane: export --pdf needs -o FILE");
+  r = run({"--vcard4", "-o", pdf}, maker);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "tolvane: export --pdf takes no --vcard4");
+  r = run({"-o", dir.path() + "/info.bak"}, maker);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_EQ(Contents(dir), before) << "the folder changed";
+}
+
 TEST(Messages, TheCommandLineLeavesOutTheReload) {
   EXPECT_EQ(OutOfMemoryMessage(false), "There was not enough memory to finish the command.");
   EXPECT_EQ(OutOfMemoryMessage(),

@@ -9,21 +9,7 @@
 set -eu
 tolvane=$1
 generate=$2
-unset DISPLAY WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb LC_ALL=C
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; [ -s "$work/err" ] && sed 's/^/  /' "$work/err" >&2; exit 1; }
-
-# Runs tolvane with the arguments $2... and checks its exit status against $1; stdout in
-# $work/out, stderr in $work/err.
-run() {
-  want=$1
-  shift
-  code=0
-  "$tolvane" "$@" >"$work/out" 2>"$work/err" || code=$?
-  [ "$code" -eq "$want" ] || fail "tolvane $*: status $code, not $want"
-}
+. "$(dirname "$0")/binary_run.sh"
 
 mkdir "$work/book"
 "$generate" 1000 11 "$work/book/info.dat" >/dev/null

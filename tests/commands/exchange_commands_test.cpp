@@ -50,7 +50,18 @@ void PressCtrl(QWidget* list, Qt::Key key) {
   QApplication::sendEvent(list, &press);
 }
 
-class ExchangeCommands : public FormTest {};
+class ExchangeCommands : public FormTest {
+ protected:
+  // Smith exported through Ctrl+E into the file `name` of the type `filter`: its bytes.
+  std::string ExportedAs(const std::string& name, const QString& filter) {
+    Open(kSmith);
+    ModalScript& script = Answer();
+    script.Then(ChooseFile(dir / name, filter));
+    PressCtrl(form->indexList(), Qt::Key_E);
+    EXPECT_EQ(script.pending(), 0u);
+    return dir.Read(name);
+  }
+};
 
 TEST_F(ExchangeCommands, ImportShowsItsReportAndTheListShowsTheNewEntries) {
   Open(kSmith);
@@ -101,14 +112,17 @@ TEST_F(ExchangeCommands, AFileThatHoldsNoContactIsNamedInTheErrorBox) {
 }
 
 TEST_F(ExchangeCommands, ExportWritesTheChosenFormat) {
-  Open(kSmith);
-  ModalScript& script = Answer();
-  script.Then(ChooseFile(dir / "out.csv", QStringLiteral("CSV (*.csv)")));
-  PressCtrl(form->indexList(), Qt::Key_E);
-  EXPECT_EQ(script.pending(), 0u);
-  const std::string csv = dir.Read("out.csv");
+  const std::string csv = ExportedAs("out.csv", QStringLiteral("CSV (*.csv)"));
   EXPECT_TRUE(csv.starts_with("Kind,lastname1,firstname1,")) << csv;
   EXPECT_NE(csv.find("\r\nPerson,Smith,John,"), std::string::npos) << csv;
+}
+
+TEST_F(ExchangeCommands, ExportAsICalendarWritesTheBirthdays) {
+  const std::string ics = ExportedAs("birthdays.ics", QStringLiteral("iCalendar (*.ics)"));
+  EXPECT_TRUE(ics.starts_with("BEGIN:VCALENDAR\r\n")) << ics;
+  EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:19700101\r\nRRULE:FREQ=YEARLY\r\n"), std::string::npos) << ics;
+  EXPECT_NE(ics.find("\r\nSUMMARY:Birthday of Smith\\, John  (Jo)\r\n"), std::string::npos) << ics;
+  EXPECT_TRUE(ics.ends_with("\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")) << ics;
 }
 
 // An export chosen over the address book's own files writes nothing and says which file it is.
@@ -135,12 +149,12 @@ TEST_F(ExchangeCommands, ExportNeverWritesTheFoldersOwnFiles) {
   EXPECT_EQ(dir.Read("info.bak"), "old");
 }
 
-TEST_F(ExchangeCommands, TheListsMenuHoldsImportExportFindAndSync) {
+TEST_F(ExchangeCommands, TheListsMenuHoldsImportExportFindSyncAndPrint) {
   Open(kSmith);
   QStringList texts;
   for (QAction* action : form->actions())  // the window's other keys have no menu text
     if (!action->text().isEmpty()) texts << action->text() + " " + action->shortcut().toString();
-  EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5"}));
+  EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5", "&Print... Ctrl+P"}));
   EXPECT_EQ(form->indexList()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 

@@ -79,6 +79,18 @@ inline ModalScript::Step Press(const char* name) {
   return [name](QWidget* w) { ClickButton(w, name); };
 }
 
+// The modal window `w` as a `Window`; a window of another class is reported as not the
+// `expected` one and closed, and gives nullptr.
+template <typename Window>
+Window* Met(QWidget* w, const char* expected) {
+  auto* window = qobject_cast<Window*>(w);
+  if (!window) {
+    ADD_FAILURE() << "expected " << expected << ", met \"" << w->objectName().toStdString() << '"';
+    w->close();
+  }
+  return window;
+}
+
 // What an error box showed.
 struct BoxSeen {
   bool shown = false;
@@ -90,12 +102,8 @@ struct BoxSeen {
 // A ModalScript step that reads the message box it meets and clicks its first button.
 inline ModalScript::Step ReadBox(BoxSeen* seen) {
   return [seen](QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    if (!box) {
-      ADD_FAILURE() << "expected a message box, met \"" << w->objectName().toStdString() << '"';
-      w->close();
-      return;
-    }
+    auto* box = Met<QMessageBox>(w, "a message box");
+    if (!box) return;
     seen->shown = true;
     seen->objectName = box->objectName();
     seen->title = box->windowTitle();
