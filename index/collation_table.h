@@ -15,7 +15,7 @@ namespace tolvane {
 struct CollationWeights {
   PrimaryWeights primary, secondary, tertiary;
   bool contracting;  // whether the byte weighs otherwise after some byte (see Contraction)
-  bool simple;       // one weight on each level, not contracting and no digit of a number: most bytes
+  bool simple;       // one weight on each level, not contracting, no digit of a number: most bytes
   bool digit;        // weighed in the list's order with the digits beside it as one number
 };
 
@@ -30,9 +30,9 @@ struct CollationTable {
   std::array<Contraction, 8> contractions;  // the first `contractionCount` of them
   std::uint8_t contractionCount;
   // Where digits are weighed as numbers in the list's order, a number's first weight on each
-  // level: on the first it is followed by the count of its digits (leading zeros left out,
-  // ranked by CountWeights) and the digits' own weights, so that "6" sorts before "24"; on the
-  // other two it is the number's only weight. All counts 0 where digits weigh one by one.
+  // level: on the first it is followed by the count of its digits (leading zeros left out; see
+  // kShortNumber) and the digits' own weights, so that "6" sorts before "24"; on the other two
+  // it is the number's only weight. All counts 0 where digits weigh one by one.
   CollationWeights number;
 };
 
