@@ -14,7 +14,9 @@
 #include "commands/find_window.h"
 #include "commands/form_layout.h"
 #include "commands/print_command.h"
+#include "commands/merge_duplicates.h"
 #include "commands/sync_commands.h"
+#include "commands/undo_commands.h"
 #include "index/load_index.h"
 #include "text/messages.h"
 
@@ -102,14 +104,28 @@ void TForm1::AddListMenu() {
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_F)}, &TForm1::FindClick, QStringLiteral("&Find...")),
       AddKeys({QKeySequence(Qt::Key_F5)}, &TForm1::SyncClick, QStringLiteral("&Sync...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_P)}, &TForm1::PrintClick, QStringLiteral("&Print...")),
+      AddKeys({}, &TForm1::MergeDuplicatesClick, QStringLiteral("Merge &Duplicates...")),
   };
+  undo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TForm1::UndoClick);
+  redo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, &TForm1::RedoClick);
+  ShowHistory();
   index1_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(index1_, &QWidget::customContextMenuRequested, this, [this, items](const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("ListMenu"));
     menu.addActions(items);  // not the window's other keys, which have no menu entry
+    menu.addSeparator();
+    menu.addActions({undo_, redo_});
     menu.exec(index1_->viewport()->mapToGlobal(at));
   });
+}
+
+void TForm1::ShowHistory() {
+  // An '&' of a label is shown as itself, not taken for a mnemonic.
+  undo_->setText(UndoText(history_).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  redo_->setText(RedoText(history_).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  undo_->setEnabled(history_.NextUndo() != nullptr);
+  redo_->setEnabled(history_.NextRedo() != nullptr);
 }
 
 void TForm1::AddCommandKeys() {
@@ -159,7 +175,7 @@ void TForm1::SelectRecord(std::size_t k) {
 template <typename Command>
 void TForm1::Run(Command command, bool changes, bool namesFiles) {
   try {
-    if (command(CommandContext{this, files_, index_, Selected()}))
+    if (command(CommandContext{this, files_, index_, Selected(), &history_}))
       index1_->selectionModel()->clear();  // the selected entry is gone
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
@@ -182,6 +198,7 @@ void TForm1::Run(Command command, bool changes, bool namesFiles) {
     }
   }
   ShowNotices();
+  ShowHistory();
 }
 
 // Commands that leave the selection as it was.
@@ -209,6 +226,9 @@ void TForm1::SyncClick() {
   Run([this](const CommandContext& c) { return SyncCommand(c, sync_); }, true, true);
 }
 void TForm1::PrintClick() { Run(KeepsSelection<PrintCommand>, false); }
+void TForm1::UndoClick() { Run(UndoCommand); }
+void TForm1::RedoClick() { Run(RedoCommand); }
+void TForm1::MergeDuplicatesClick() { Run(MergeDuplicatesCommand); }
 void TForm1::SpeedButton5Click() { Run(KeepsSelection<AboutCommand>); }
 void TForm1::SpeedButton6Click() { close(); }
 

@@ -9,6 +9,7 @@
 #include "app/index_model.h"
 #include "commands/sync_commands.h"
 #include "contacts/contact_files.h"
+#include "entries/undo_history.h"
 #include "index/contact_index.h"
 
 namespace tolvane {
@@ -35,6 +36,9 @@ class TForm1 : public QWidget {
   void FindClick();          // the list's menu, Ctrl+F
   void SyncClick();          // the list's menu, F5
   void PrintClick();         // the list's menu, Ctrl+P
+  void UndoClick();          // the list's menu, Ctrl+Z
+  void RedoClick();          // the list's menu, Ctrl+Shift+Z
+  void MergeDuplicatesClick();  // the list's menu
 
   // What Sync talks to: the tests give a scripted server and password store.
   void SetSyncServices(SyncServices services) { sync_ = std::move(services); }
@@ -60,8 +64,11 @@ class TForm1 : public QWidget {
   void ShowNotices();
   // An action of the window that runs `slot` on `keys` wherever the focus is in the window.
   QAction* AddKeys(const QList<QKeySequence>& keys, void (TForm1::*slot)(), const QString& text = {});
-  // Import and Export: in the list's right-click menu and on their keys anywhere in the window.
+  // Import, Export, Find, Sync, Undo and Redo: in the list's right-click menu and on their keys
+  // anywhere in the window.
   void AddListMenu();
+  // Undo and Redo say what they would take back or make again, and are off for nothing.
+  void ShowHistory();
   // The buttons' keys: Ctrl+N or Insert Add, Delete, F2 Edit, Ctrl+Enter View, F1 About,
   // Ctrl+Q Exit. They have no menu entry.
   void AddCommandKeys();
@@ -72,6 +79,9 @@ class TForm1 : public QWidget {
   QListView* index1_;
   bool listFocused_ = false;  // whether the list has become the focused control yet
   SyncServices sync_;
+  UndoHistory history_;  // the changes made in this window
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
 };
 
 }  // namespace tolvane

@@ -35,6 +35,15 @@ constexpr CommandSpec kCommands[] = {
      "left behind, a record that a set-aside append may have cut short. Exit status 0 when the\n"
      "file is sound, 1 otherwise.",
      "", 0, 0, RunCheck},
+    {"duplicates", "[--tsv]",
+     "The groups of entries of one kind that look like the same person or company: the same\n"
+     "e-mail address (without regard to case), the same phone number (Phone 1 or 2, by its\n"
+     "digits, \"+49 30 1234567\" the same as \"030 1234567\"), or the same name without regard to\n"
+     "case, accents, spacing and punctuation. Each group is its entries' labels, one a line,\n"
+     "the one that a merge keeps first; groups are separated by an empty line. --tsv: after the\n"
+     "label, tab-separated: kind, the record's number in info.dat (from 1), each of the kind's\n"
+     "fields in file order, the notes. Exit status 1 when there is no group.",
+     "--tsv", 0, 0, RunDuplicates},
     {"export", "[--vcard3|--vcard4|--csv|--csv=outlook|--csv=google|--ldif|--ics] [-o FILE] [TEXT] | export --pdf -o FILE [TEXT]",
      "The entries (with TEXT, those any of whose fields or notes hold it) as vCard 3.0, the\n"
      "default, vCard 4.0, CSV or LDIF (as Thunderbird reads it), in UTF-8, on stdout or into\n"

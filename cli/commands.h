@@ -14,5 +14,6 @@ int RunPdfExport(Invocation& call);  // export --pdf
 int RunImport(Invocation& call);
 int RunSync(Invocation& call);
 int RunBirthdays(Invocation& call);
+int RunDuplicates(Invocation& call);
 
 }  // namespace tolvane

@@ -10,16 +10,16 @@
 #include "entries/entry_operations.h"
 
 namespace tolvane {
-namespace {
-
-// The old backup that a Delete or an Edit retired is freed once the window shows the change:
-// the user does not wait for the file system to give its blocks back.
+// The old backup that a rewrite retired is freed once the window shows the change: the user
+// does not wait for the file system to give its blocks back.
 void ReleaseAfterRepaint(const CommandContext& c) {
   ContactFiles& files = c.files;
   QTimer::singleShot(0, c.owner, [&files] { files.ReleaseRetiredBackup(); });
 }
 
-}  // namespace
+void Remember(const CommandContext& c, RecordChange change) {
+  if (c.history) c.history->Push(std::move(change));
+}
 
 void AddCommand(const CommandContext& c) {
   RecordKind kind;
@@ -30,14 +30,14 @@ void AddCommand(const CommandContext& c) {
   }
   const auto dialog = MakeEntryDialog(kind, c.owner);
   if (dialog->exec() != QDialog::Accepted) return;
-  AddEntry(c.files, c.index, dialog->record());
+  Remember(c, AddEntry(c.files, c.index, dialog->record()));
 }
 
 bool DeleteCommand(const CommandContext& c) {
   if (c.selected < 0) return false;
   Tconfirm2 confirm(c.owner);
   if (confirm.exec() != QDialog::Accepted) return false;
-  DeleteEntry(c.files, c.index, c.index.FindOrdinal(c.selected));
+  Remember(c, DeleteEntry(c.files, c.index, c.index.FindOrdinal(c.selected)));
   ReleaseAfterRepaint(c);
   return true;
 }
@@ -50,7 +50,7 @@ bool EditCommand(const CommandContext& c) {
   const auto dialog = MakeEntryDialog(record->kind, c.owner);
   dialog->SetRecord(*record);
   if (dialog->exec() != QDialog::Accepted) return false;
-  EditEntry(c.files, c.index, k, dialog->record());
+  Remember(c, EditEntry(c.files, c.index, k, dialog->record()));
   ReleaseAfterRepaint(c);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "contacts/contact_files.h"
+#include "entries/undo_history.h"
 #include "index/contact_index.h"
 
 namespace tolvane {
@@ -16,7 +17,11 @@ struct CommandContext {
   ContactFiles& files;
   ContactIndex& index;
   int selected;           // the selected list position, -1 for none
+  UndoHistory* history = nullptr;  // the window's, which takes every change the command makes
 };
+
+// Gives the history of `c`, if it has one, the change a command made.
+void Remember(const CommandContext& c, RecordChange change);
 
 void AddCommand(const CommandContext& c);
 // Delete and Edit return whether they changed the list; then no entry is left selected.
@@ -24,5 +29,9 @@ bool DeleteCommand(const CommandContext& c);
 bool EditCommand(const CommandContext& c);
 void ViewCommand(const CommandContext& c);
 void AboutCommand(const CommandContext& c);
+
+// For a command that rewrote info.dat: the old file that the rewrite retired is let go once the
+// window has shown the change.
+void ReleaseAfterRepaint(const CommandContext& c);
 
 }  // namespace tolvane

@@ -1,7 +1,10 @@
 #include "commands/exchange_commands.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
+#include "commands/ansi_text.h"
+#include "commands/commands.h"
 #include "commands/import_report.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
@@ -28,7 +31,15 @@ QStringList ExportFilters() {
 void ImportFilesCommand(const CommandContext& c, const QStringList& paths) {
   std::vector<std::string> names;
   for (const QString& p : paths) names.push_back(p.toStdString());
-  const ImportReport report = ImportFiles(c.files, names, {}, &c.index);
+  ImportOptions options;
+  options.keepAppended = c.history != nullptr;
+  ImportReport report = ImportFiles(c.files, names, options, &c.index);
+  if (!report.appended.empty()) {
+    const std::size_t count = c.index.LabelCount();
+    // The menu names the file, or the first of several, in the bytes the list's labels are.
+    Remember(c, {ChangeKind::Import, ToAnsi(QFileInfo(paths.front()).fileName()).value_or(""), {},
+                 std::move(report.appended), count - report.imported, count});
+  }
   ImportReportWindow window(c.owner, report);
   window.exec();
 }

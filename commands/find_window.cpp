@@ -6,12 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPlainTextEdit>
-#include <array>
 #include <memory>
 
 #include "commands/ansi_text.h"
 #include "commands/entry_dialogs.h"
+#include "commands/field_captions.h"
 #include "commands/print_command.h"
 #include "text/messages.h"
 
@@ -28,25 +27,9 @@ constexpr ControlSpec kControls[] = {
     {ControlType::Button, "SpeedButton2", 336, 300, 145, 41, "Cancel", kButtonFont, Glyph::Cancel},
 };
 
-// The fields' captions as the entry dialogs name them for screen readers (the label in front
-// of each edit), without the colon; the notes last. Read once from the dialogs themselves.
-const QStringList& Captions(RecordKind kind) {
-  static std::array<QStringList, 3> captions;
-  QStringList& list = captions[static_cast<int>(kind) - 1];
-  if (list.isEmpty()) {
-    const auto dialog = MakeEntryDialog(kind, nullptr);
-    for (const char* field : Kind(kind).fields)
-      list << Control<QWidget>(dialog.get(), field)->accessibleName();
-    list << dialog->findChild<QPlainTextEdit*>()->accessibleName();
-    for (QString& caption : list)
-      if (caption.endsWith(u':')) caption.chop(1);
-  }
-  return list;
-}
-
 // "Label — Caption: value", as a row of the hits shows it.
 QString HitText(const FindHit& hit, std::string_view label) {
-  return FromAnsi(label) + QStringLiteral(" \u2014 ") + Captions(hit.kind)[static_cast<int>(hit.field)] +
+  return FromAnsi(label) + QStringLiteral(" \u2014 ") + FieldCaptions(hit.kind)[static_cast<int>(hit.field)] +
          QStringLiteral(": ") + FromAnsi(hit.value);
 }
 

@@ -17,4 +17,8 @@ void WriteRecord(TextFile& out, std::string_view markerLine, const Record& recor
   Check(out.WriteLine(EncodeRecord(record, markerLine)));
 }
 
+std::string_view MarkerLineOf(std::string_view recordText) {
+  return recordText.substr(0, recordText.find(kLineEnd));
+}
+
 }  // namespace tolvane

@@ -16,6 +16,8 @@ namespace tolvane {
 std::string EncodeRecord(const Record& record, std::string_view markerLine);
 // The same after a new marker line of the record's kind.
 std::string EncodeRecord(const Record& record);
+// The marker line of a record's text as EncodeRecord makes it (its first line).
+std::string_view MarkerLineOf(std::string_view recordText);
 
 // Writes the record's lines to `out`, each followed by CR LF. Throws FileError.
 void WriteRecord(TextFile& out, std::string_view markerLine, const Record& record);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 #include "contacts/atomic_replace.h"
 #include "contacts/checked_io.h"
@@ -38,6 +40,40 @@ void RetireOldBackup(ContactFiles& files) {
     Fs().Close(fd);
 }
 
+// A record read whole while it stays within kLargestTaken bytes; of a larger one only the first
+// bytes of its lines, enough for its label.
+struct TakenRecord {
+  std::string text;
+  bool whole = true;
+  std::vector<std::string> labelLines;  // the first lines after the marker line, perhaps cut
+};
+
+// Reads the lines of a record after its marker line, up to the next marker line (`found`) or
+// the end of the file.
+int TakeRestOfRecord(TextFile& in, TakenRecord& record, bool& found) {
+  std::string line;
+  for (;;) {
+    if (const int code = in.AtMarkerLine(found)) return code;
+    if (found) return 0;
+    bool end = false;
+    if (const int code = in.AtEnd(end)) return code;
+    if (end) return 0;
+    const std::size_t room = record.whole ? kLargestTaken - record.text.size() : 0;
+    line.clear();
+    if (const int code = in.TakeLine(&line, std::max(room, kLabelPartLimit) + 1, nullptr)) return code;
+    if (record.labelLines.size() < std::tuple_size_v<decltype(RecordHead::labels)>)
+      record.labelLines.push_back(line);
+    if (!record.whole) continue;
+    if (line.size() + kLineEnd.size() > room) {
+      record.whole = false;
+      record.text = {};
+      continue;
+    }
+    record.text.append(kLineEnd);
+    record.text.append(line);
+  }
+}
+
 }  // namespace
 
 WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
@@ -57,10 +93,17 @@ WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
     RecordHead head;
     std::string marker;
     auto next = changes.begin();
+    auto insert = rules.inserted.begin();
+    const auto insertBefore = [&](std::size_t k) {
+      for (; insert != rules.inserted.end() && insert->first == k; ++insert)
+        Check(dat.WriteLine(insert->second));
+    };
     while (found) {
-      // The records before the next one to change or to check go on whole, many at a time.
+      // The records before the next one to change, to check or to insert before go on whole,
+      // many at a time.
       std::size_t wanted = std::numeric_limits<std::size_t>::max();
       if (next != changes.end()) wanted = next->first;
+      if (insert != rules.inserted.end()) wanted = std::min(wanted, insert->first);
       if (check.ordinal() > count) wanted = std::min(wanted, check.ordinal());
       if (wanted > count + 1) {
         std::size_t copied = 0;
@@ -69,6 +112,7 @@ WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
         if (!found) break;
       }
       ++count;
+      insertBefore(count);
       const bool changed = next != changes.end() && next->first == count;
       const Record* body = changed && next->second ? &*next->second : nullptr;
       if (changed) ++next;
@@ -82,21 +126,39 @@ WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
         Check(old.CopyToMarkerLine(dat, found));
         continue;
       }
-      // A replaced record's marker line is kept whole, to go on as it was.
-      Check(old.TakeLine(&marker, body ? std::numeric_limits<std::size_t>::max() : 3, nullptr));
-      if (count == check.ordinal()) {
-        ReadHead(old, marker, head, nullptr);
-        matches = check.Matches(head);
+      const auto expected = rules.expected.find(count);
+      if (rules.taken || expected != rules.expected.end()) {
+        // The record's text whole: to be given back, or compared with what it must be.
+        Check(old.TakeLine(&marker, body ? std::numeric_limits<std::size_t>::max() : kLargestTaken + 1,
+                           nullptr));
+        TakenRecord taken{marker, marker.size() <= kLargestTaken, {}};
+        if (!taken.whole) taken.text = {};
+        Check(TakeRestOfRecord(old, taken, found));
+        if (count == check.ordinal())
+          matches = check.Matches(HeadOf(DigitOf(marker), taken.labelLines));
+        if (expected != rules.expected.end() && (!taken.whole || expected->second != taken.text))
+          throw IndexMismatch();
+        if (rules.taken && taken.whole) (*rules.taken)[count] = std::move(taken.text);
+      } else {
+        // A replaced record's marker line is kept whole, to go on as it was.
+        Check(old.TakeLine(&marker, body ? std::numeric_limits<std::size_t>::max() : 3, nullptr));
+        if (count == check.ordinal()) {
+          ReadHead(old, marker, head, nullptr);
+          matches = check.Matches(head);
+        }
+        Check(old.SkipToMarkerLine(found));
       }
       if (body) {
         const bool sameKind = KindOfDigit(DigitOf(marker)) == &Kind(body->kind);
         if (!sameKind && !rules.kindMayChange) throw IndexMismatch();
         WriteRecord(dat, sameKind ? marker : MarkerLine(body->kind), *body);
       }
-      Check(old.SkipToMarkerLine(found));
     }
-    // A change left over names no record of the file.
-    if (!matches || count != check.count() || next != changes.end()) throw IndexMismatch();
+    insertBefore(count + 1);
+    // A change or an insertion left over names no record of the file.
+    if (!matches || count != check.count() || next != changes.end() ||
+        insert != rules.inserted.end())
+      throw IndexMismatch();
     Check(old.Close());
     Check(dat.FinishReplace());
     if (rules.keepOldAsBackup) KeepOldAsBackup(files);

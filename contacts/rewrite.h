@@ -53,6 +53,14 @@ class IndexCheck {
 
 // Record k (from 1) of each entry becomes its record, or is left out for none.
 using RecordChanges = std::map<std::size_t, std::optional<Record>>;
+// Records as the file holds them, by ordinal: each in EncodeRecord's form, its lines joined by
+// CR LF without the last line's end (a rewrite writes every line with CR LF).
+using RecordTexts = std::map<std::size_t, std::string>;
+// The largest record a rewrite takes out whole for an undo.
+inline constexpr std::size_t kLargestTaken = std::size_t{64} << 20;
+// Records in that form, put in before record k of the file (k its count + 1: at its end), in
+// the order given for one k.
+using RecordInsertions = std::multimap<std::size_t, std::string>;
 
 struct RewriteRules {
   IndexCheck check;
@@ -63,13 +71,22 @@ struct RewriteRules {
   // The old info.dat becomes info.bak: the user's own changes, so that the state before the
   // last of them can be had back. A sync leaves info.bak alone.
   bool keepOldAsBackup = true;
+  // Records put in between those of the file: an undo puts back what a change took out.
+  RecordInsertions inserted = {};
+  // The text that records deleted or replaced must still have, for those it names: an undo
+  // changes only records that are as its change left them.
+  RecordTexts expected = {};
+  // When given, takes the text of every record deleted or replaced, which an undo puts back;
+  // one larger than kLargestTaken is left out, never held whole in memory.
+  RecordTexts* taken = nullptr;
 };
 
 // Rewrites info.dat with `changes`, and closes both handles. Throws StorageRefused for text
 // the file cannot hold, before anything is written; FileError; and IndexMismatch, with nothing
 // changed, when info.dat does not hold check.count() records, record check.ordinal() does not
-// have the label of the check, a change names no record of the file, or a replaced record is
-// of another kind than its new record and that may not change.
+// have the label of the check, a change or an insertion names no record of the file, a record
+// changed is not as rules.expected has it, or a replaced record is of another kind than its
+// new record and that may not change.
 WriteOutcome RewriteRecords(ContactFiles& files, const RecordChanges& changes,
                             const RewriteRules& rules);
 

@@ -17,13 +17,15 @@
 
 #include "contacts/contact_files.h"
 #include "contacts/record_kind.h"
+#include "entries/undo_history.h"
 #include "index/contact_index.h"
 
 namespace tolvane {
 
-void AddEntry(ContactFiles& files, ContactIndex& index, const Record& record);
-void DeleteEntry(ContactFiles& files, ContactIndex& index, std::size_t k);
-void EditEntry(ContactFiles& files, ContactIndex& index, std::size_t k, const Record& record);
+// Each gives the change it made, for the window's undo history.
+RecordChange AddEntry(ContactFiles& files, ContactIndex& index, const Record& record);
+RecordChange DeleteEntry(ContactFiles& files, ContactIndex& index, std::size_t k);
+RecordChange EditEntry(ContactFiles& files, ContactIndex& index, std::size_t k, const Record& record);
 // Record k as View and Edit show it (FetchRecord, under the shared lock, after the check that
 // info.dat is still as the index knows it); nothing for a record of no known kind.
 std::optional<Record> LockAndFetchRecord(ContactFiles& files, const ContactIndex& index, std::size_t k);

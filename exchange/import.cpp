@@ -504,8 +504,14 @@ ImportReport ImportFiles(ContactFiles& files, std::span<const std::string> paths
   WriteTransaction write(files, {IfChanged::GoOn});
   write.CreateIfMissing();
   if (!options.allowDuplicates) learnStored();
-  write.AppendEncoded(keepNew());
-  if (index) ReadIndex(files, *index);
+  const std::vector<std::string_view> records = keepNew();
+  write.AppendEncoded(records);
+  if (!index) return report;
+  ReadIndex(files, *index);
+  if (options.keepAppended) {
+    std::size_t k = index->LabelCount() - records.size();
+    for (std::string_view record : records) report.appended.emplace_hint(report.appended.end(), ++k, record);
+  }
   return report;
 }
 

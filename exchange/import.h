@@ -22,6 +22,7 @@
 
 #include "contacts/contact_files.h"
 #include "contacts/file_error.h"
+#include "contacts/rewrite.h"
 #include "exchange/foreign_contact.h"
 #include "index/contact_index.h"
 
@@ -47,6 +48,8 @@ struct ImportOptions {
   bool dryRun = false;          // read, map and check everything; write nothing
   bool transliterate = false;   // Latin letters for what Windows-1252 cannot hold
   bool allowDuplicates = false;
+  // With an index: the records appended go into the report too, for the window's undo.
+  bool keepAppended = false;
   // Told the number of contacts read so far, now and then, for a progress display.
   std::function<void(std::size_t read)> progress;
 };
@@ -65,6 +68,7 @@ struct ImportReport {
   std::vector<ImportItem> skipped;    // duplicates
   std::vector<ImportItem> refused;    // cannot be read or stored
   std::vector<ImportItem> leftOut;    // imported without a part (a picture)
+  RecordTexts appended;  // with keepAppended: what was appended, by its ordinals
 };
 
 // Imports `paths`, each a vCard, LDIF or CSV file (by its name's ending, .csv, .vcf, .vcard,

@@ -347,6 +347,11 @@ std::vector<FieldKinds> FieldKindsOf(const VCard& card, RecordKind kind, std::ve
 
 }  // namespace
 
+FieldProperty PropertyOfField(RecordKind kind, std::size_t field) {
+  const Slot& slot = SlotsOf(kind)[field];
+  return {slot.property, slot.separator ? slot.component : -1, slot.pick == Pick::Fax};
+}
+
 ForeignContact ContactOfCard(const VCard& card, CardUid where) {
   ForeignContact out;
   out.line = card.line;

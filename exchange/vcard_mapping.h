@@ -37,4 +37,13 @@ std::string RecordUid(const Record& record);
 // UID is the one export made of the record itself, which the next export makes again.
 void DropMadeUid(Record& record);
 
+// Where field `field` of a `kind` record goes in a card: its property ("TEL"), the part of a
+// structured value or of a list it fills (-1 for the whole value), and whether it is the fax.
+struct FieldProperty {
+  const char* property;
+  int component;
+  bool fax;
+};
+FieldProperty PropertyOfField(RecordKind kind, std::size_t field);
+
 }  // namespace tolvane

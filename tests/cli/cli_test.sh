@@ -10,14 +10,7 @@
 # Usage: cli_test.sh PATH_TO_TOLVANE
 set -eu
 tolvane=$1
-unset DISPLAY WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb LC_ALL=C
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# A record: the marker line of kind $1, then the lines $2...
-record() { kind=$1; shift; printf '!\377%s\r\n' "$kind"; for line in "$@"; do printf '%s\r\n' "$line"; done; }
+. "$(dirname "$0")/binary_setup.sh"
 person() {  # last name, first name, e-mail, notes line
   record 1 "$1" "$2" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "" "$3" "" "$4"
 }

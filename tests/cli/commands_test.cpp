@@ -237,6 +237,7 @@ TEST_F(Commands, AMissingFileIsNotCreated) {
       {{"list"}, {0, "", ""}},
       {{"list", "--tsv", "x"}, {0, "", ""}},
       {{"query", "x"}, {1, "Tolvane: no entries matching x\n", ""}},
+      {{"duplicates"}, {1, "", ""}},
       {{"show", "x"}, {1, "", "tolvane: No entry has the label \"x\".\n"}},
       {{"check"}, {1, "", "tolvane: " + (dir / "info.dat") + " does not exist.\n"}},
   };

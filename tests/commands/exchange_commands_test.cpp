@@ -83,6 +83,29 @@ TEST_F(ExchangeCommands, ImportShowsItsReportAndTheListShowsTheNewEntries) {
   EXPECT_TRUE(dir.Read("info.dat").starts_with(kSmith));
 }
 
+TEST_F(ExchangeCommands, AnImportIsUndoneAndRedoneWhole) {
+  Open(kSmith);
+  dir.Write("cards.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;;;\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Roe;Rick;;;\r\nEND:VCARD\r\n");
+  Answer().Then(ChooseFile(dir / "cards.vcf")).Then(Press("Ok"));
+  form->ImportClick();
+  const std::string imported = dir.Read("info.dat");
+  ASSERT_EQ(Rows(), (QStringList{"Doe, Jane", "Roe, Rick", "Smith, John  (Jo)"}));
+  QAction* undo = nullptr;
+  for (QAction* action : form->actions())
+    if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Z)) undo = action;
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(undo->text(), "Undo Import of cards.vcf");
+  form->UndoClick();
+  EXPECT_EQ(dir.Read("info.dat"), kSmith);
+  EXPECT_EQ(dir.Read("info.bak"), imported);
+  EXPECT_EQ(Rows(), QStringList{"Smith, John  (Jo)"});
+  form->RedoClick();
+  EXPECT_EQ(dir.Read("info.dat"), imported);
+  EXPECT_EQ(Rows(), (QStringList{"Doe, Jane", "Roe, Rick", "Smith, John  (Jo)"}));
+}
+
 TEST_F(ExchangeCommands, AFileThatCannotBeReadIsNamedInTheErrorBox) {
   Open(kSmith);
   ASSERT_EQ(mkfifo((dir / "pipe.vcf").c_str(), 0600), 0);  // no plain file: never read
@@ -149,12 +172,13 @@ TEST_F(ExchangeCommands, ExportNeverWritesTheFoldersOwnFiles) {
   EXPECT_EQ(dir.Read("info.bak"), "old");
 }
 
-TEST_F(ExchangeCommands, TheListsMenuHoldsImportExportFindSyncAndPrint) {
+TEST_F(ExchangeCommands, TheListsMenuHoldsItsCommandsWithTheirKeys) {
   Open(kSmith);
   QStringList texts;
   for (QAction* action : form->actions())  // the window's other keys have no menu text
     if (!action->text().isEmpty()) texts << action->text() + " " + action->shortcut().toString();
-  EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5", "&Print... Ctrl+P"}));
+  EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5",
+                                "&Print... Ctrl+P", "Merge &Duplicates... ", "Undo Ctrl+Z", "Redo Ctrl+Shift+Z"}));
   EXPECT_EQ(form->indexList()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 

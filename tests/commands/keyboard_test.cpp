@@ -269,7 +269,7 @@ TEST_F(MainWindowKeys, CommandKeysLeaveTypeToFindAndTheArrowsAlone) {
   EXPECT_EQ(SelectedText(), "Manuals");
 }
 
-TEST_F(MainWindowKeys, TheListsMenuHoldsOnlyImportExportFindSyncAndPrint) {
+TEST_F(MainWindowKeys, TheListsMenuHoldsItsCommandsAndThenUndoAndRedo) {
   QStringList items;
   QTimer poll;
   poll.setInterval(5);
@@ -281,7 +281,8 @@ TEST_F(MainWindowKeys, TheListsMenuHoldsOnlyImportExportFindSyncAndPrint) {
   });
   poll.start();
   emit form->indexList()->customContextMenuRequested(QPoint(4, 4));
-  EXPECT_EQ(items, (QStringList{"&Import...", "&Export...", "&Find...", "&Sync...", "&Print..."}));
+  EXPECT_EQ(items, (QStringList{"&Import...", "&Export...", "&Find...", "&Sync...", "&Print...",
+                                "Merge &Duplicates...", "", "Undo", "Redo"}));
 }
 
 // A dialog reached through a command, what the user does in it before the key, and what

@@ -14,6 +14,7 @@
 #include "commands/entry_dialogs.h"
 #include "commands/info_windows.h"
 #include "commands/kind_chooser.h"
+#include "commands/merge_duplicates.h"
 #include "support/temp_dir.h"
 
 namespace tolvane {
@@ -63,6 +64,12 @@ TEST(TextFits, InEveryWindow) {
     Record r{kind, std::vector<std::string>(Kind(kind).fields.size(), "Wellington-Smythe"), "notes"};
     return r;
   };
+  ContactIndex index;  // two Companies that look like one, for Merge Duplicates
+  index.BeginLoad();
+  for (const char* label : {"Wellington-Smythe", "WELLINGTON-SMYTHE"}) index.Loaded(label);
+  index.EndLoad();
+  const std::vector<std::optional<Record>> twins(2, filled(RecordKind::Company));
+  const std::vector<std::vector<std::size_t>> groups = {{1, 2}};
   const std::vector<std::function<std::unique_ptr<QWidget>()>> windows = {
       [&] { return std::make_unique<TForm1>(files); },
       [] { return std::make_unique<Taddwhat>(nullptr); },
@@ -74,6 +81,7 @@ TEST(TextFits, InEveryWindow) {
       [&] { return std::make_unique<Tinfo_2>(nullptr, filled(RecordKind::Company)); },
       [&] { return std::make_unique<Tinfo_3>(nullptr, filled(RecordKind::Site)); },
       [] { return std::make_unique<Tabout1>(nullptr); },
+      [&] { return std::make_unique<MergeDuplicatesWindow>(nullptr, twins, groups, index); },
   };
   for (const auto& make : windows) {
     const std::unique_ptr<QWidget> window = make();

@@ -50,6 +50,7 @@
 #include "index/contact_index.h"
 #include "index/load_index.h"
 #include "support/bytes.h"
+#include "support/child_driver.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -251,84 +252,6 @@ class ExpectedFile {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The driver as a child process, with its status lines.
-
-class Driver {
- public:
-  // Other loops start drivers at the same time from other threads: every descriptor is
-  // opened close-on-exec, so that no driver holds another's pipe open, and the child does
-  // nothing but put its end of the pipe at descriptor 3 and exec.
-  Driver(const std::string& directory, unsigned long seed, bool largeAdds) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const std::string seedText = std::to_string(seed);
-    const char* argv[] = {
-        KILL_DRIVER, directory.c_str(), seedText.c_str(), "3", largeAdds ? "large-adds" : nullptr,
-        nullptr};
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (fds[1] == 3 ? ::fcntl(3, F_SETFD, 0) != 0 : ::dup2(fds[1], 3) != 3) ::_exit(126);
-      ::execv(KILL_DRIVER, const_cast<char* const*>(argv));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    fd_ = fds[0];
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-  }
-  ~Driver() {
-    if (pid_ > 0) Kill();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Driver(const Driver&) = delete;
-  Driver& operator=(const Driver&) = delete;
-
-  // Reads what the driver says until `until`, or sooner once `enough` holds for all it has
-  // said; false when its output ended first.
-  template <typename Enough>
-  bool ReadUntil(Clock::time_point until, Enough enough) {
-    while (!enough(output_)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-      if (left.count() <= 0) return true;
-      pollfd p{fd_, POLLIN, 0};
-      const int r = ::poll(&p, 1, static_cast<int>(left.count()));
-      if (r < 0 && errno == EINTR) continue;
-      if (r > 0 && !Take()) return false;
-    }
-    return true;
-  }
-  bool ReadUntil(Clock::time_point until) {
-    return ReadUntil(until, [](const std::string&) { return false; });
-  }
-  // SIGKILL, then everything the driver said before it died. Gives the wait status.
-  int Kill() {
-    ::kill(pid_, SIGKILL);
-    while (Take()) {
-    }
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return status;
-  }
-  const std::string& output() const { return output_; }
-
- private:
-  bool Take() {
-    char buf[65536];
-    ssize_t n;
-    do n = ::read(fd_, buf, sizeof buf);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) return false;
-    output_.append(buf, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string output_;
-};
-
-// ---------------------------------------------------------------------------------------------
 // The test's copy of the two files, following the driver's report.
 
 enum class Command { None, Delete, Edit, Add };
@@ -424,7 +347,9 @@ class KillLoop {
  private:
   // Starts the driver, kills it after `runMs` and checks what it left. Gives what is wrong.
   std::string KillOnce(unsigned long driverSeed, int runMs) {
-    Driver driver(dir_.path(), driverSeed, setup_.largeAdds);
+    std::vector<std::string> args = {dir_.path(), std::to_string(driverSeed), "3"};
+    if (setup_.largeAdds) args.emplace_back("large-adds");
+    testing::ChildDriver driver(KILL_DRIVER, args);
     const auto longWait = Clock::now() + std::chrono::seconds(60);
     if (!driver.ReadUntil(
             longWait, [](const std::string& said) { return said.find('\n') != std::string::npos; }))
