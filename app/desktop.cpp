@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/termination_signals.h"
 #include "commands/form_layout.h"
+#include "index/user_collation.h"
 
 namespace tolvane {
 namespace {
@@ -58,6 +59,7 @@ int RunDesktop(int argc, char** argv, const std::string& directory) {
   qInstallMessageHandler(previous);
   SetUpApplication(app);
   EndOnTerminationSignals(&app);
+  UseUserCollation();
   ContactFiles files(directory);  // info.dat and info.bak
   TForm1 form(files);
   if (const int signo = TerminationSignal()) return 128 + signo;

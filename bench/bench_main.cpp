@@ -47,6 +47,7 @@
 #include "entries/fetch_record.h"
 #include "find/find_contacts.h"
 #include "index/load_index.h"
+#include "index/user_collation.h"
 
 namespace tolvane::bench {
 namespace fs = std::filesystem;
@@ -638,9 +639,12 @@ int Main(int argc, char** argv) {
   QApplication app(argc, argv);
   SetUpApplication(app);
   SetFileSystem(&syncSwitch);
+  UseUserCollation();
   std::printf("Tolvane benchmark: %u cores, medians of %d repetitions (%d at 1,000,000 records "
               "and more), seed %llu; load average %s\n", UsableCores(),
               options.reps, options.largeReps, options.seed, LoadAverage().c_str());
+  const std::string locale = CollationLocaleName(std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG"));
+  std::printf("order of the list: %s\n", IcuLocaleOf(locale).empty() ? "root (C)" : locale.c_str());
   std::fflush(stdout);
   Bench bench(options);
   bench.Run();

@@ -7,6 +7,7 @@
 #include "bench/bench_tools.h"
 #include "index/contact_index.h"
 #include "index/load_index.h"
+#include "index/user_collation.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    tolvane::UseUserCollation();  // as the program does at start
     tolvane::ContactFiles files(argv[1]);
     tolvane::ContactIndex index;
     tolvane::LoadIndex(files, index);

@@ -9,6 +9,7 @@
 #include "cli/command_table.h"
 #include "cli/help.h"
 #include "contacts/file_error.h"
+#include "index/user_collation.h"
 #include "text/error_messages.h"
 
 namespace tolvane {
@@ -69,6 +70,7 @@ bool IsDesktopStart(int argc, char** argv, std::string* directory) {
 int RunCli(int argc, char** argv, const PdfMaker& pdf) {
   // A reader that goes away shows as EPIPE on the next write, which ends the command quietly.
   std::signal(SIGPIPE, SIG_IGN);
+  UseUserCollation();
   Output out(STDOUT_FILENO), err(STDERR_FILENO);
   return RunCli(ArgsOf(argc, argv), out, err, pdf);
 }

@@ -94,7 +94,9 @@ void FindWindow::Show(std::uint64_t generation, const FindResult& result, bool q
   shown_ = generation;
   QStringList rows;
   ordinals_.clear();
-  for (const FindHit& hit : result.hits) {
+  std::vector<FindHit> hits = result.hits;
+  SortInListOrder(hits, index_.table());
+  for (const FindHit& hit : hits) {
     rows << HitText(hit, index_.table().Label(hit.k));
     ordinals_.push_back(hit.k);
   }

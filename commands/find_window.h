@@ -1,9 +1,10 @@
 #pragma once
 // Find (Ctrl+F, and the list's right-click menu): a text field and the records that hold its
 // text in any field or their notes, without regard to case or accents, updated as the user
-// types. Each hit shows the record's label and the field that matched. Ok, Enter or a
-// double-click on a hit chooses it; Cancel, Escape, Ctrl+W and Alt+F4 close the window; Ctrl+P
-// prints the hits shown (print_command.h), the window staying open.
+// types. Each hit shows the record's label and the field that matched, the hits in the list's
+// order of their labels. Ok, Enter or a double-click on a hit chooses it; Cancel, Escape,
+// Ctrl+W and Alt+F4 close the window; Ctrl+P prints the hits shown (print_command.h), the
+// window staying open.
 //
 // info.dat is read once, when the window opens; each keystroke starts a search on another
 // thread and calls off the one before, whose hits are never shown.

@@ -13,6 +13,7 @@
 #include "contacts/record_head.h"
 #include "contacts/record_reader.h"
 #include "find/find_pattern.h"
+#include "index/sorted_index.h"
 
 namespace tolvane {
 namespace {
@@ -192,6 +193,12 @@ FindResult FindContacts(const ContactText& text, std::string_view query, std::si
     base += text.records()[i];
   }
   return result;
+}
+
+void SortInListOrder(std::vector<FindHit>& hits, const LabelTable& labels) {
+  std::sort(hits.begin(), hits.end(), [&](const FindHit& a, const FindHit& b) {
+    return BeforeInList(labels.Label(a.k), a.k, labels.Label(b.k), b.k);
+  });
 }
 
 }  // namespace tolvane

@@ -15,6 +15,7 @@
 
 #include "contacts/contact_files.h"
 #include "contacts/record_kind.h"
+#include "index/label_table.h"
 
 namespace tolvane {
 
@@ -69,5 +70,9 @@ class ContactText {
 // ends early, `stopped` set, once `stop` (when given) becomes true.
 FindResult FindContacts(const ContactText& text, std::string_view query, std::size_t cap = kFindCap,
                         const std::atomic<bool>* stop = nullptr);
+
+// Puts hits in the order of their records' entries in the list (`labels` names them), as the
+// Find window shows them.
+void SortInListOrder(std::vector<FindHit>& hits, const LabelTable& labels);
 
 }  // namespace tolvane

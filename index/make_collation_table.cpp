@@ -1,5 +1,5 @@
 // make_collation_table FILE: writes the collation table computed from ICU to FILE
-// (index/collation_table.cpp). Not part of the program, which does not link ICU.
+// (index/collation_table.cpp), the root order that C and POSIX use.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   }
   try {
     std::ofstream out(argv[1], std::ios::binary);
-    out << tolvane::CollationTableSource(tolvane::CollationFromIcu());
+    out << tolvane::CollationTableSource(tolvane::CollationFromIcu({.everyPair = true}).table);
     if (!out.flush()) throw std::runtime_error(std::string("cannot write ") + argv[1]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_collation_table: %s\n", e.what());

@@ -16,12 +16,15 @@
 
 namespace tolvane {
 
+bool BeforeInList(std::string_view a, std::size_t ka, std::string_view b, std::size_t kb) {
+  if (a == b) return ka < kb;  // the same label twice, common among names
+  if (const int c = CompareCollated(a, b)) return c < 0;
+  if (const int c = a.compare(b)) return c < 0;
+  return ka < kb;
+}
+
 bool SortedIndex::Before(std::uint32_t a, std::uint32_t b) const {
-  const std::string_view x = table_.Label(a), y = table_.Label(b);
-  if (x == y) return a < b;  // the same label twice, common among names
-  if (const int c = CompareCollated(x, y)) return c < 0;
-  if (const int c = x.compare(y)) return c < 0;
-  return a < b;
+  return BeforeInList(table_.Label(a), a, table_.Label(b), b);
 }
 
 std::size_t SortedIndex::PositionOf(std::size_t k) const {
@@ -38,9 +41,15 @@ std::size_t SortedIndex::PlaceFor(std::size_t k) const {
 
 std::size_t SortedIndex::FirstWithPrefix(std::string_view prefix) const {
   // Texts that start with the prefix's letters stand together, right after those whose letters
-  // sort before them.
+  // sort before them; where numbers part them, the first of them in the list is looked for.
   std::string primary;
   AppendPrimary(prefix, primary);
+  if (!StartsStandTogether(primary)) {
+    const auto first = std::find_if(order_.begin(), order_.end(), [&](std::uint32_t k) {
+      return ComparePrimaryStart(table_.Label(k), primary) == 0;
+    });
+    return static_cast<std::size_t>(first - order_.begin());
+  }
   const auto first = std::partition_point(order_.begin(), order_.end(), [&](std::uint32_t k) {
     return ComparePrimaryStart(table_.Label(k), primary) < 0;
   });
@@ -68,28 +77,27 @@ namespace {
 constexpr std::size_t kBucketBytes = 2, kHeldWords = 3;
 constexpr std::size_t kKeyBytes = kBucketBytes + 8 * kHeldWords;
 
-// One more than the greatest weight on any level, so that the buckets of two key bytes are few
-// (the table's weights are ranks, far fewer than 256).
-std::size_t WeightBase() {
-  static const std::size_t base = [] {
-    std::size_t greatest = 0;
-    auto note = [&](const CollationWeights& w) {
-      for (const PrimaryWeights* level : {&w.primary, &w.secondary, &w.tertiary})
-        for (std::size_t i = 0; i < level->count; ++i) greatest = std::max<std::size_t>(greatest, level->weight[i]);
-    };
-    for (const CollationWeights& w : kCollationTable.bytes) note(w);
-    for (std::size_t i = 0; i < kCollationTable.contractionCount; ++i) note(kCollationTable.contractions[i].weights);
-    return greatest + 1;
-  }();
-  return base;
+// One more than the greatest weight that a sort key can start with on any level, so that the
+// buckets of two key bytes are few (the table's weights are ranks, far fewer than 256). The
+// second byte of a number's key is the count of its digits: one weight up to kShortNumber.
+std::size_t WeightBase(const CollationTable& table) {
+  std::size_t greatest = table.number.primary.count ? kShortNumber + 1 : 0;
+  auto note = [&](const CollationWeights& w) {
+    for (const PrimaryWeights* level : {&w.primary, &w.secondary, &w.tertiary})
+      for (std::size_t i = 0; i < level->count; ++i) greatest = std::max<std::size_t>(greatest, level->weight[i]);
+  };
+  for (const CollationWeights& w : table.bytes) note(w);
+  for (std::size_t i = 0; i < table.contractionCount; ++i) note(table.contractions[i].weights);
+  note(table.number);
+  return greatest + 1;
 }
 
-std::uint32_t BucketOf(const std::uint8_t* key) { return static_cast<std::uint32_t>(key[0] * WeightBase() + key[1]); }
+std::uint32_t BucketOf(const std::uint8_t* key, std::size_t base) { return static_cast<std::uint32_t>(key[0] * base + key[1]); }
 
-std::uint32_t BucketOf(std::string_view text) {
+std::uint32_t BucketOf(std::string_view text, std::size_t base) {
   std::uint8_t key[kBucketBytes] = {};
   CopySortKey(text, key, kBucketBytes);
-  return BucketOf(key);
+  return BucketOf(key, base);
 }
 
 struct SortEntry {
@@ -109,10 +117,10 @@ std::uint64_t BigEndianAt(const std::uint8_t* bytes) {
 }
 
 // The entry of a label, and its bucket.
-SortEntry EntryOf(std::string_view text, std::uint32_t ordinal, std::uint32_t& bucket) {
+SortEntry EntryOf(std::string_view text, std::uint32_t ordinal, std::size_t base, std::uint32_t& bucket) {
   std::uint8_t key[kKeyBytes + 1] = {};  // one more, to tell a key that just fits from a longer
   const std::size_t n = CopySortKey(text, key, sizeof key);
-  bucket = BucketOf(key);
+  bucket = BucketOf(key, base);
   SortEntry e;
   for (std::size_t i = 0; i < kHeldWords; ++i) e.key[i] = BigEndianAt(key + kBucketBytes + 8 * i);
   e.text = text.data();
@@ -178,7 +186,7 @@ void SortedIndex::Rebuild(unsigned threads) {
   order_.clear();
   if (count == 0) return order_.shrink_to_fit();
   order_.reserve(count);
-  const std::size_t buckets = WeightBase() * WeightBase();
+  const std::size_t base = WeightBase(ActiveCollation()), buckets = base * base;
   LargeArray<SortEntry> entries(count);
   // A bucket's entries are sorted by their held keys, then by ordinal, without reading a label.
   // A run of equal held keys is then put in order by its labels, unless they are all the same
@@ -228,7 +236,7 @@ void SortedIndex::Rebuild(unsigned threads) {
     std::uint32_t* mine = &counts[t * buckets];
     std::fill(mine, mine + buckets, 0);
     const auto [begin, end] = partOf(t);
-    for (std::size_t i = begin; i < end; ++i) ++mine[BucketOf(table_.Label(i + 1))];
+    for (std::size_t i = begin; i < end; ++i) ++mine[BucketOf(table_.Label(i + 1), base)];
   }, parts);
   plan();
   // The list's memory is new, and so zeroed page by page: a good part of the work, done as
@@ -240,7 +248,7 @@ void SortedIndex::Rebuild(unsigned threads) {
     const auto [begin, end] = partOf(t);
     for (std::size_t i = begin; i < end; ++i) {
       std::uint32_t bucket;
-      const SortEntry e = EntryOf(table_.Label(i + 1), static_cast<std::uint32_t>(i + 1), bucket);
+      const SortEntry e = EntryOf(table_.Label(i + 1), static_cast<std::uint32_t>(i + 1), base, bucket);
       entries[mine[bucket]++] = e;
     }
   }, parts + 1);

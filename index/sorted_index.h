@@ -14,6 +14,9 @@
 
 namespace tolvane {
 
+// Whether the entry of record `ka`, labelled `a`, stands before that of record `kb` in the list.
+bool BeforeInList(std::string_view a, std::size_t ka, std::string_view b, std::size_t kb);
+
 class SortedIndex {
  public:
   explicit SortedIndex(const LabelTable& table) : table_(table) {}

@@ -77,7 +77,8 @@ CASES = [
     ("de_DE: day.month.year", {"LC_ALL": "de_DE.UTF-8"}, [], DMY_WINDOW, OBERG + ODD),
     ("en_GB: day/month/year", {"LANG": "en_GB.UTF-8"}, [], DMY_WINDOW, OBERG + ODD),
     ("en_US: month/day/year", {"LC_TIME": "en_US.UTF-8"}, [], MDY_WINDOW, ODD),
-    ("sv_SE: year-month-day", {"LANG": "sv_SE.UTF-8"}, [], C_WINDOW, ABEL + OBERG + ODD),
+    # In Swedish the list puts Ö after Z, so Öberg after Odd.
+    ("sv_SE: year-month-day", {"LANG": "sv_SE.UTF-8"}, [], C_WINDOW, ABEL + ODD + OBERG),
     ("LC_TIME before LANG", {"LC_TIME": "en_US.UTF-8", "LANG": "de_DE.UTF-8"}, [], MDY_WINDOW, ODD),
     ("LC_ALL before LC_TIME", {"LC_ALL": "de_DE.UTF-8", "LC_TIME": "en_US.UTF-8"}, [], DMY_WINDOW, OBERG + ODD),
     ("today alone", {"LC_ALL": "C"}, ["--days", "1"], "2026-12-20\tToday, Tina\t50\n", ABEL + OBERG + ODD),

@@ -112,8 +112,8 @@ TEST_F(FindWindowTest, TheHitsFollowWhatIsTyped) {
   EXPECT_EQ(parts->summary->text(), QString());
 
   parts->TypeAndWait(QStringLiteral("m"));
-  EXPECT_EQ(parts->Rows(), (QStringList{QStringLiteral("Lindqvist, Maren  (Mare) \u2014 First Name: Maren"),
-                                        QStringLiteral("Brightwell Instruments \u2014 Name: Brightwell Instruments"),
+  EXPECT_EQ(parts->Rows(), (QStringList{QStringLiteral("Brightwell Instruments \u2014 Name: Brightwell Instruments"),
+                                        QStringLiteral("Lindqvist, Maren  (Mare) \u2014 First Name: Maren"),
                                         QStringLiteral("M\u00fcller, \u00c9mile \u2014 Last Name: M\u00fcller")}));
   EXPECT_EQ(parts->summary->text(), QStringLiteral("3 contacts match."));
   EXPECT_EQ(parts->Current(), parts->Rows().first());

@@ -13,6 +13,7 @@
 #include "contacts/record_reader.h"
 #include "find/find_contacts.h"
 #include "find/find_pattern.h"
+#include "index/icu_order.h"
 #include "index/load_index.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -237,6 +238,23 @@ TEST(FindContacts, EveryFailedCallButCloseIsAFileErrorAndNothingIsLeftOpen) {
     }
     EXPECT_TRUE(run.openFds.empty()) << run.failedCall;
   }
+}
+
+// The Find window shows the hits as the list orders their labels, in the user's language.
+TEST(FindContacts, HitsSortAsTheListOfTheLocale) {
+  LabelTable labels;  // records 1 to 6
+  for (const char* label : {"\xD6" "berg", "Zorn", "Abel", "Band 10", "Band 9", "Abel"}) labels.Append(label);
+  auto sorted = [&](const char* locale) {
+    const ScopedCollation order(locale);
+    std::vector<FindHit> hits;
+    for (std::size_t k = 6; k >= 1; --k) hits.push_back({k, RecordKind::Person, 0, ""});
+    SortInListOrder(hits, labels);
+    std::vector<std::size_t> ordinals;
+    for (const FindHit& hit : hits) ordinals.push_back(hit.k);
+    return ordinals;
+  };
+  EXPECT_EQ(sorted("sv_SE.UTF-8"), (std::vector<std::size_t>{3, 6, 5, 4, 2, 1}));  // Ö after Z, 9 before 10
+  EXPECT_EQ(sorted("C"), (std::vector<std::size_t>{3, 6, 4, 5, 1, 2}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "index/collation.h"
 
 #include <gtest/gtest.h>
-#include <unicode/ucol.h>
 
 #include <cstring>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "index/collation_from_icu.h"
 #include "index/collation_table.h"
+#include "index/icu_order.h"
 
 namespace tolvane {
 namespace {
@@ -108,25 +108,6 @@ TEST(Collation, PrimaryWeightsAreTheLettersWithoutCaseOrAccent) {
   EXPECT_LT(PrimaryOf('a').weight[0], PrimaryOf('b').weight[0]);
 }
 
-// ICU's root collator, at the strength given.
-std::unique_ptr<UCollator, decltype(&ucol_close)> Root(UCollationStrength strength) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCollator, decltype(&ucol_close)> root(ucol_open("", &status), ucol_close);
-  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-  ucol_setStrength(root.get(), strength);
-  return root;
-}
-
-int IcuCompare(const UCollator* collator, std::string_view a, std::string_view b) {
-  auto utf16 = [](std::string_view text) {
-    std::u16string out;
-    for (const char c : text) out += UnicodeOfCp1252(static_cast<unsigned char>(c));
-    return out;
-  };
-  const std::u16string x = utf16(a), y = utf16(b);
-  return ucol_strcoll(collator, x.data(), static_cast<int32_t>(x.size()), y.data(), static_cast<int32_t>(y.size()));
-}
-
 // Random names, mostly of letters, with accents, case pairs, spaces, punctuation, digits, the
 // characters that weigh nothing and "l·"; the second of a pair is often the first changed a
 // little, so that comparisons reach the second and third levels.
@@ -177,51 +158,90 @@ class Names {
   std::mt19937 random_{20240611};
 };
 
-TEST(Collation, AgreesWithIcuOnRandomNames) {
-  const auto tertiary = Root(UCOL_TERTIARY), secondary = Root(UCOL_SECONDARY), primary = Root(UCOL_PRIMARY);
-  Names names;
-  int reachedSecondLevel = 0;
-  for (int i = 0; i < 40000; ++i) {
-    const std::string a = names.Next(), b = i % 2 ? names.Near(a) : names.Next();
-    SCOPED_TRACE("[" + a + "] vs [" + b + "]");
-    const int icu = Sign(IcuCompare(tertiary.get(), a, b));
-    ASSERT_EQ(Sign(CompareCollated(a, b)), icu);
-    ASSERT_EQ(Sign(CompareNoCase(a, b)), Sign(IcuCompare(secondary.get(), a, b)));
-    ASSERT_EQ(Sign(ComparePrimary(a, b)), Sign(IcuCompare(primary.get(), a, b)));
-    reachedSecondLevel += ComparePrimary(a, b) == 0 && a != b;
+// Whether `text` holds one of the pairs of bytes the table weighs one by one, unlike ICU.
+bool HoldsPairLeftOut(const std::string& text, const std::vector<std::string>& pairs) {
+  for (const std::string& pair : pairs)
+    if (text.find(pair) != std::string::npos) return true;
+  return false;
+}
 
-    // The start of the sort key orders as the whole comparison, or ties.
-    std::uint8_t x[16] = {}, y[16] = {};
-    CopySortKey(a, x, 16);
-    CopySortKey(b, y, 16);
-    const int key = Sign(std::memcmp(x, y, 16));
-    if (key != 0) {
-      ASSERT_EQ(key, icu);
+// The root order of C and the orders of locales, whose list weighs digits as numbers while
+// finding text weighs them one by one.
+const char* const kLocales[] = {"C", "sv_SE.UTF-8", "da_DK.UTF-8", "nb_NO.UTF-8", "de_DE.UTF-8", "en_US.UTF-8"};
+
+TEST(Collation, AgreesWithIcuOnRandomNames) {
+  for (const char* locale : kLocales) {
+    SCOPED_TRACE(locale);
+    const ScopedCollation order(locale);
+    const std::string icuLocale = IcuLocaleOf(locale);
+    const bool numbers = !icuLocale.empty();
+    const auto tertiary = OpenIcuCollator(icuLocale, UCOL_TERTIARY, numbers);
+    const auto secondary = OpenIcuCollator(icuLocale, UCOL_SECONDARY, false);
+    const auto primary = OpenIcuCollator(icuLocale, UCOL_PRIMARY, false);
+    const std::vector<std::string> leftOut = CollationFromIcu({.locale = icuLocale, .numbers = numbers}).pairsLeftOut;
+    Names names;
+    int reachedSecondLevel = 0, numbersCompared = 0;
+    for (int i = 0; i < 40000; ++i) {
+      const std::string a = names.Next(), b = i % 2 ? names.Near(a) : names.Next();
+      if (HoldsPairLeftOut(a, leftOut) || HoldsPairLeftOut(b, leftOut)) continue;
+      SCOPED_TRACE("[" + a + "] vs [" + b + "]");
+      const int icu = Sign(IcuCompare(tertiary.get(), a, b));
+      ASSERT_EQ(Sign(CompareCollated(a, b)), icu);
+      ASSERT_EQ(Sign(CompareNoCase(a, b)), Sign(IcuCompare(secondary.get(), a, b)));
+      ASSERT_EQ(Sign(ComparePrimary(a, b)), Sign(IcuCompare(primary.get(), a, b)));
+      reachedSecondLevel += ComparePrimary(a, b) == 0 && a != b;
+      numbersCompared += numbers && icu != Sign(IcuCompare(secondary.get(), a, b));
+
+      // The start of the sort key orders as the whole comparison, or ties.
+      std::uint8_t x[16] = {}, y[16] = {};
+      CopySortKey(a, x, 16);
+      CopySortKey(b, y, 16);
+      const int key = Sign(std::memcmp(x, y, 16));
+      if (key != 0) {
+        ASSERT_EQ(key, icu);
+      }
+      std::string primaryOfB;
+      AppendPrimary(b, primaryOfB);
+      ASSERT_EQ(ComparePrimaryStart(a, primaryOfB) == 0, StartsWithPrimary(a, b));
+      ASSERT_TRUE(StartsWithPrimary(a + b, a));
     }
-    std::string primaryOfB;
-    AppendPrimary(b, primaryOfB);
-    ASSERT_EQ(ComparePrimaryStart(a, primaryOfB) == 0, StartsWithPrimary(a, b));
-    ASSERT_TRUE(StartsWithPrimary(a + b, a));
+    EXPECT_GT(reachedSecondLevel, 1000);  // the pairs do reach the other levels
+    if (numbers) EXPECT_GT(numbersCompared, 100);  // and numbers that weigh otherwise than digits
   }
-  EXPECT_GT(reachedSecondLevel, 1000);  // the pairs do reach the other levels
 }
 
 TEST(Collation, WholeSortKeyOrdersAsTheComparison) {
-  Names names;
-  for (int i = 0; i < 5000; ++i) {
-    const std::string a = names.Next(), b = names.Near(a);
-    std::uint8_t x[64] = {}, y[64] = {};
-    ASSERT_LT(CopySortKey(a, x, 64), 64u);  // room for the whole key
-    CopySortKey(b, y, 64);
-    EXPECT_EQ(Sign(std::memcmp(x, y, 64)), Sign(CompareCollated(a, b)))
-        << "[" << a << "] vs [" << b << "]";
+  for (const char* locale : kLocales) {
+    SCOPED_TRACE(locale);
+    const ScopedCollation order(locale);
+    Names names;
+    for (int i = 0; i < 5000; ++i) {
+      const std::string a = names.Next(), b = names.Near(a);
+      std::uint8_t x[64] = {}, y[64] = {};
+      ASSERT_LT(CopySortKey(a, x, 64), 64u);  // room for the whole key
+      CopySortKey(b, y, 64);
+      EXPECT_EQ(Sign(std::memcmp(x, y, 64)), Sign(CompareCollated(a, b)))
+          << "[" << a << "] vs [" << b << "]";
+    }
   }
 }
 
 TEST(Collation, TableIsWhatIcuGivesNow) {
   // Compared as source text, so that a difference reads as the lines to change.
-  EXPECT_EQ(CollationTableSource(kCollationTable), CollationTableSource(CollationFromIcu()))
+  EXPECT_EQ(CollationTableSource(kCollationTable), CollationTableSource(CollationFromIcu({.everyPair = true}).table))
       << "make_collation_table writes index/collation_table.cpp anew";
+}
+
+// At start only the locale's tailored strings and the root's pairs are tried, not every pair
+// of bytes: they must give the same table.
+TEST(Collation, PairsOfTheTailoringAreThoseOfEveryPair) {
+  for (const char* locale : {"", "sv_SE", "da_DK", "nb_NO", "de_DE", "en_US"}) {
+    SCOPED_TRACE(locale);
+    const IcuCollation quick = CollationFromIcu({.locale = locale, .numbers = true});
+    const IcuCollation every = CollationFromIcu({.locale = locale, .numbers = true, .everyPair = true});
+    EXPECT_EQ(CollationTableSource(quick.table), CollationTableSource(every.table));
+    EXPECT_EQ(quick.pairsLeftOut, every.pairsLeftOut);
+  }
 }
 
 }  // namespace
