@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <clocale>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -638,6 +639,9 @@ int Main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SetUpApplication(app);
+  // Qt takes the user's locale for everything; the figures and the data files that scripts and
+  // gnuplot read keep a decimal point in every language.
+  std::setlocale(LC_NUMERIC, "C");
   SetFileSystem(&syncSwitch);
   UseUserCollation();
   std::printf("Tolvane benchmark: %u cores, medians of %d repetitions (%d at 1,000,000 records "
