@@ -4,6 +4,8 @@
 #include "commands/sync_progress.h"
 #include "commands/sync_report.h"
 #include "commands/sync_window.h"
+#include "contacts/record_texts.h"
+#include "entries/change_between.h"
 #include "index/load_index.h"
 #include "sync/sync_error.h"
 #include "sync/sync_setup.h"
@@ -76,6 +78,9 @@ class SyncRun {
     std::optional<SyncState> state = ReadSyncState(c_.files);
     if (!state && !(state = SetUp())) return false;
     if (!passwordKnown_ && !FindPassword(*state, {})) return false;
+    // What info.dat holds before, for the window's history: the sync's change is undone as one.
+    std::optional<AllRecordTexts> before;
+    if (c_.history) before = ReadAllRecordTexts(c_.files);
     SyncReport report;
     SyncOptions options;
     for (;;) {
@@ -100,6 +105,10 @@ class SyncRun {
     }
     KeepPassword(state->book, state->user);
     LoadIndex(c_.files, c_.index);
+    if (before) {
+      if (auto change = ChangeBetween(*before, ReadAllRecordTexts(c_.files), ChangeKind::Sync))
+        Remember(c_, std::move(*change));
+    }
     SyncReportWindow(c_.owner, report).exec();
     return true;
   }

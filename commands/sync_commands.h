@@ -3,7 +3,8 @@
 // book on a CardDAV server. The first time (no sync state in the folder) it asks for the
 // address and the user, and the book when the server has several; afterwards for the password
 // when none is kept. The sync runs on another thread behind a progress window with Cancel;
-// then the list is loaded again and a window tells what the sync did.
+// then the list is loaded again and a window tells what the sync did. What it changed in
+// info.dat is one change of the window's history, undone as one ("Undo Sync").
 
 #include <functional>
 #include <memory>

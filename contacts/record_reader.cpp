@@ -1,6 +1,31 @@
 #include "contacts/record_reader.h"
 
 namespace tolvane {
+namespace {
+
+// Where the last line of bytes [from, end) of `block` ends, before its line end if it has one.
+std::size_t EndOfLastLine(std::string_view block, std::size_t from, std::size_t end) {
+  if (end >= from + 2 && block[end - 1] == kLF && block[end - 2] == kCR) return end - 2;
+  if (end > from && block[end - 1] == kCR) return end - 1;
+  return end;
+}
+
+// The lines of `bytes`, the last without its line end, joined with CR LF.
+std::string JoinedLines(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0;;) {
+    std::size_t next = 0;
+    const ByteSpan line = LineAt(bytes, at, next);
+    text.append(line.In(bytes));
+    if (line.end == bytes.size()) break;  // the last line
+    text.append(kLineEnd);
+    at = next;
+  }
+  return text;
+}
+
+}  // namespace
 
 RecordSpan RecordSpanAt(std::string_view block, std::size_t at, std::size_t ordinal) {
   RecordSpan span;
@@ -19,12 +44,7 @@ RecordSpan RecordSpanAt(std::string_view block, std::size_t at, std::size_t ordi
   while (pos < span.end) {
     if (rule.Body() == RecordRule::Role::Notes) {
       // The notes run to the line end of the record's last line.
-      std::size_t end = span.end;
-      if (end >= pos + 2 && block[end - 1] == kLF && block[end - 2] == kCR)
-        end -= 2;
-      else if (end > pos && block[end - 1] == kCR)
-        end -= 1;
-      span.notes = {pos, end};
+      span.notes = {pos, EndOfLastLine(block, pos, span.end)};
       break;
     }
     span.fields[rule.field()] = LineAt(block, pos, pos);
@@ -34,19 +54,12 @@ RecordSpan RecordSpanAt(std::string_view block, std::size_t at, std::size_t ordi
 }
 
 std::string NotesText(std::string_view block, const RecordSpan& span) {
-  std::string notes;
-  if (span.notes.empty()) return notes;
-  notes.reserve(span.notes.end - span.notes.begin);
-  const std::string_view bytes = span.notes.In(block);
-  for (std::size_t at = 0;;) {
-    std::size_t next = 0;
-    const ByteSpan line = LineAt(bytes, at, next);
-    notes.append(line.In(bytes));
-    if (line.end == bytes.size()) break;  // the last line, whose line end is the record's
-    notes.append(kLineEnd);
-    at = next;
-  }
-  return notes;
+  if (span.notes.empty()) return {};
+  return JoinedLines(span.notes.In(block));  // its last line's end is the record's
+}
+
+std::string RecordText(std::string_view block, const RecordSpan& span) {
+  return JoinedLines(block.substr(span.begin, EndOfLastLine(block, span.begin, span.end) - span.begin));
 }
 
 bool ToRecord(std::string_view block, const RecordSpan& span, Record& record) {

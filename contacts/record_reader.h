@@ -129,6 +129,9 @@ std::size_t ForEachRecordSpan(std::string_view block, Visit&& visit, std::size_t
 
 // The notes of `span` as every reader gives them: its lines joined with CR LF.
 std::string NotesText(std::string_view block, const RecordSpan& span);
+// The whole record of `span`, marker line first, as a rewrite takes it out: its lines joined
+// with CR LF, without the last line's end (RecordTexts in rewrite.h).
+std::string RecordText(std::string_view block, const RecordSpan& span);
 // Sets `record` to the record of `span`; false, leaving it as it was, for a record of no known
 // kind.
 bool ToRecord(std::string_view block, const RecordSpan& span, Record& record);

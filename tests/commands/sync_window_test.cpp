@@ -1,10 +1,11 @@
 // Sync from the main window against a scripted CardDAV server: the setup window's fields and
 // checks, the sync on a thread of its own behind the progress window, its Cancel, the report
-// and the list loaded again, a refused password asked again, and a password kept only when
-// "Remember" is ticked.
+// and the list loaded again, a refused password asked again, a password kept only when
+// "Remember" is ticked, and what a sync changed here undone as one change.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -584,6 +585,88 @@ TEST_F(SyncWindow, AMoveToAnotherServerRefusedKeepsTheSetupWindowOpen) {
   EXPECT_TRUE(message.contains("https://contacts.example.com")) << message.toStdString();
   EXPECT_FALSE(dir.Exists("info.syn"));
   for (const Request& r : server.requests) EXPECT_FALSE(r.url.starts_with("https://contacts")) << r.url;
+}
+
+// The undo and redo actions of the main window, found by their keys.
+QAction* ActionOn(QWidget* form, const QKeySequence& keys) {
+  for (QAction* action : form->actions())
+    if (action->shortcut() == keys) return action;
+  ADD_FAILURE() << "no action on " << keys.toString().toStdString();
+  return nullptr;
+}
+
+class SyncUndo : public SyncWindow {
+ protected:
+  // The window on `start` synced once with a server that holds Jane Doe; info.dat after it.
+  std::string SyncReceivingDoe(const std::string& start) {
+    OpenSyncing(start);
+    SetUpFolder("");
+    server.Store("/book/doe.vcf", kDoe);
+    ReportSeen report;
+    driver.On("sync4", ReadReport(&report));
+    form->SyncClick();
+    EXPECT_TRUE(report.summary.contains("1 received")) << report.summary.toStdString();
+    return dir.Read("info.dat");
+  }
+};
+
+// What a sync changed here is one change of the window's history: undone, info.dat is as it
+// was before the sync, and the old file is info.bak, as after any undo.
+TEST_F(SyncUndo, WhatASyncChangedHereIsUndoneAndRedoneAsOne) {
+  const std::string start = kSmith + RecordBytes(AcmeCompany());
+  const std::string synced = SyncReceivingDoe(start);
+  ASSERT_NE(synced, start);
+  QAction* undo = ActionOn(form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QAction* redo = ActionOn(form.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  ASSERT_TRUE(undo && redo);
+  EXPECT_EQ(undo->text(), "Undo Sync");
+  EXPECT_TRUE(undo->isEnabled());
+
+  form->UndoClick();
+  EXPECT_EQ(dir.Read("info.dat"), start);
+  EXPECT_EQ(dir.Read("info.bak"), synced);
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Smith, John  (Jo)"}));
+  EXPECT_EQ(redo->text(), "Redo Sync");
+  form->RedoClick();
+  EXPECT_EQ(dir.Read("info.dat"), synced);
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Doe, Jane", "Smith, John  (Jo)"}));
+  EXPECT_EQ(driver.pending(), 0u);
+}
+
+// The sync's records changed by another program since: the undo is refused with a message, and
+// nothing is written.
+TEST_F(SyncUndo, AnUndoOfASyncIsRefusedOnceItsRecordsChangedElsewhere) {
+  std::string changed = SyncReceivingDoe(kSmith);
+  const std::size_t jane = changed.find("Jane");
+  ASSERT_NE(jane, std::string::npos);
+  changed.replace(jane, 4, "Joan");
+  dir.Write("info.dat", changed);
+  QString warning;
+  driver.On("QMessageBox", [&](QWidget* w) {
+    warning = qobject_cast<QMessageBox*>(w)->text();
+    qobject_cast<QMessageBox*>(w)->accept();
+  });
+  form->UndoClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_TRUE(warning.startsWith("The entries of this change were changed in another window")) << warning.toStdString();
+  EXPECT_EQ(dir.Read("info.dat"), changed);
+  EXPECT_EQ(Rows(), (QStringList{"Doe, Joan", "Smith, John  (Jo)"}));
+  EXPECT_EQ(ActionOn(form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z))->text(), "Undo Sync");
+}
+
+// A sync that only sent leaves info.dat as it was, and the history too.
+TEST_F(SyncUndo, ASyncThatChangedNothingHereIsNothingToUndo) {
+  OpenSyncing(kSmith);
+  SetUpFolder("");
+  ReportSeen report;
+  driver.On("sync4", ReadReport(&report));
+  form->SyncClick();
+  ASSERT_TRUE(report.summary.contains("1 sent")) << report.summary.toStdString();
+  ASSERT_EQ(dir.Read("info.dat"), kSmith);
+  QAction* undo = ActionOn(form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->text(), "Undo");
+  EXPECT_FALSE(undo->isEnabled());
 }
 
 }  // namespace

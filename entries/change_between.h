@@ -1,0 +1,20 @@
+#pragma once
+// The change a run of many writes made to info.dat (a sync), told from every record's text
+// before it and after it, to be undone as one.
+
+#include <optional>
+#include <string>
+
+#include "contacts/record_texts.h"
+#include "entries/undo_history.h"
+
+namespace tolvane {
+
+// The records between the first and the last ones that `before` and `after` have in common:
+// those of `before` taken out, by their ordinals there, and those of `after` put in, by
+// theirs. A record too large to be held, known by its hash, makes a change that takes it out or
+// puts it in one that cannot be undone. Nothing when the two are the same.
+std::optional<RecordChange> ChangeBetween(const AllRecordTexts& before, const AllRecordTexts& after,
+                                          ChangeKind kind, std::string label = {});
+
+}  // namespace tolvane
