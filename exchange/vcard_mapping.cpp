@@ -96,8 +96,6 @@ Pick PickOf(const VProperty& p) {
   return Pick::Voice;
 }
 
-char SeparatorOf(std::string_view name) { return SeparatorOfProperty(name); }
-
 bool IsPreferred(const VProperty& p) { return p.HasType("pref") || p.Param("PREF") == "1"; }
 
 // `text` appended to `out` with its line breaks of any kind as the notes keep them: CR LF.
@@ -235,13 +233,13 @@ void NoteLeftOver(const VCard& card, const Occurrence& o, std::string& notes) {
     if (std::all_of(o.parts.begin(), o.parts.end(), [](const std::string& s) { return s.empty(); }))
       return;
     AddNotesLine(notes, NotesPropertyLine(CaptionOf(p), KindsOf(card, p), o.parts,
-                                          SeparatorOf(CanonicalName(p))));
+                                          SeparatorOfProperty(CanonicalName(p))));
     return;
   }
   for (std::size_t i = 0; i < o.parts.size(); ++i) {
     if ((i < 32 && (o.used >> i & 1)) || o.parts[i].empty()) continue;
     const std::string part[] = {o.parts[i]};
-    const char separator = CaptionOfPart(p.name, i) ? 0 : SeparatorOf(CanonicalName(p));
+    const char separator = CaptionOfPart(p.name, i) ? 0 : SeparatorOfProperty(CanonicalName(p));
     AddNotesLine(notes, NotesPropertyLine(CaptionOf(p, i), {}, part, separator));
   }
 }
@@ -377,7 +375,7 @@ ForeignContact ContactOfCard(const VCard& card, CardUid where) {
       out.leftOut.push_back(p.name + " left out");
       continue;
     }
-    const char separator = SeparatorOf(CanonicalName(p));
+    const char separator = SeparatorOfProperty(CanonicalName(p));
     std::vector<std::string> parts;
     if (separator) parts = SplitValue(p.value, separator);
     else parts.push_back(UnescapeText(p.value));  // moved in: a braced list would copy it
