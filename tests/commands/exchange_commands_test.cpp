@@ -2,6 +2,8 @@
 // the file dialogs, the report window, and the list showing what was imported.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <QAction>
@@ -39,6 +41,10 @@ ModalScript::Step ChooseFile(std::string path, QString filter = {}) {
     }
     if (!filter.isEmpty()) dialog->selectNameFilter(filter);
     dialog->selectFile(QString::fromStdString(path));
+    // A second dialog over a folder that Qt has already read selects the file in its view but
+    // leaves the name field empty; the name is typed there, as a user would.
+    if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); field && field->text().isEmpty())
+      field->setText(QString::fromStdString(std::filesystem::path(path).filename().string()));
     // As its Open or Save button does, once this step has returned: a question it asks (whether
     // to replace a file) is then a modal window of its own for the next step.
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
