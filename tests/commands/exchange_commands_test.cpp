@@ -159,22 +159,11 @@ TEST_F(ExchangeCommands, ExportAsICalendarWritesTheBirthdays) {
 TEST_F(ExchangeCommands, ExportNeverWritesTheFoldersOwnFiles) {
   Open(kSmith);
   dir.Write("info.bak", "old");
-  for (const char* name : {"info.bak", "info.dat"}) {
+  for (const char* name : {"info.dat", "info.bak"}) {
     SCOPED_TRACE(name);
     BoxSeen box;
     ModalScript& script = Answer();
-    // A file that no type of the dialog shows (info.bak is no *.csv) can be taken out of the
-    // dialog's field by its view of the folder, filled on a thread of its own: the folder is
-    // shown whole.
-    script.Then([path = dir / name](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-      dialog->setNameFilter(QStringLiteral("All files (*)"));
-      // Nor does the field's completion, which offers the folder's names as they load, get
-      // in the way of the Save button.
-      if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->setCompleter(nullptr);
-      ChooseFile(path)(w);
-    });
+    script.Then(ChooseFile(dir / name, QStringLiteral("CSV (*.csv)")));
     script.Then([](QWidget* w) {  // the file dialog's question whether to replace the file
       auto* question = qobject_cast<QMessageBox*>(w);
       ASSERT_NE(question, nullptr) << w->metaObject()->className();
