@@ -2,6 +2,7 @@
 // One HTTP exchange with the server, behind an interface so that the sync can be driven by a
 // scripted server in the tests.
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,14 @@ class DavTransport {
   virtual ~DavTransport() = default;
   // Throws SyncError when no answer came (no connection, a timeout, a refused certificate).
   virtual Response Send(const Request& request) = 0;
+  // The answers to `requests`, in their order. A transport that can keep several requests in
+  // flight at once does so; by default they go one after another.
+  virtual std::vector<Response> SendAll(std::span<const Request> requests) {
+    std::vector<Response> answers;
+    answers.reserve(requests.size());
+    for (const Request& r : requests) answers.push_back(Send(r));
+    return answers;
+  }
 };
 
 }  // namespace tolvane

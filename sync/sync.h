@@ -37,6 +37,12 @@ struct SyncOptions {
   bool dryRun = false;  // fetch and merge, change nothing on either side
   bool forceDelete = false;  // carry out a sync that empties a side (EmptiedSide)
   std::function<std::string()> now;  // the time for a conflict line; the local time without it
+  // Called, with no lock held, before the folder is locked to write what came from the
+  // server; it may wait (a desktop's command still running). False: stop there (SyncStopped),
+  // info.dat as it was; the next sync finishes the work.
+  std::function<bool()> waitToWrite;
+  // The cards sent so far of those to send, after each answer.
+  std::function<void(std::size_t sent, std::size_t total)> sending;
 };
 
 struct SyncItem {

@@ -40,4 +40,11 @@ class WouldEmpty : public SyncError {
   Side side_;
 };
 
+// SyncOptions::waitToWrite said stop before anything came into info.dat: what was sent is
+// on the server, and the next sync takes it in.
+class SyncStopped : public SyncError {
+ public:
+  SyncStopped() : SyncError("stopped before info.dat was written; the next sync finishes the work") {}
+};
+
 }  // namespace tolvane
