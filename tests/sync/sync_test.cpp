@@ -589,9 +589,9 @@ TEST(Sync, AChangeMadeWhileTheCardsAreFetchedIsReadAgainAndKept) {
   EXPECT_THAT(b.Encoded(), ::testing::UnorderedElementsAreArray(a.Encoded()));
 }
 
-// A second sync of the folder that finishes while the first one fetches leaves the first one
-// with an old state: it stops before sending anything, and the next sync has nothing to mend.
-TEST(Sync, AnotherSyncOfTheFolderMeanwhileStopsThisOneBeforeItSends) {
+// One sync of a folder at a time: a second one started while the first talks to the server
+// is refused at once with nothing changed, and the first one finishes.
+TEST(Sync, ASecondSyncOfTheFolderWhileOneRunsIsRefusedAndChangesNothing) {
   FakeServer server;
   Device a;
   a.Write({Person("Smith", "1")});
@@ -599,23 +599,30 @@ TEST(Sync, AnotherSyncOfTheFolderMeanwhileStopsThisOneBeforeItSends) {
   a.Write({Person("Smith", "1"), Person("Jones", "2")});
   server.Store("/book/x.vcf", CardText("N:Brown;;;;\r\nTEL:3\r\n"));
   bool ran = false;
+  std::string refused;
   server.before = [&](const Request& r) {
     if (ran || r.body.find("addressbook-multiget") == std::string::npos) return;
     ran = true;
     ContactFiles files(a.dir.path());
+    files.lockWait = std::chrono::milliseconds(0);
     SyncState other = a.state;
-    SyncFolder(files, other, server, {});
+    const std::size_t requests = server.requests.size();
+    try {
+      SyncFolder(files, other, server, {});
+    } catch (const SyncError& e) {
+      refused = e.what();
+    }
+    EXPECT_EQ(server.requests.size(), requests);
   };
-  const std::size_t puts = server.Count("PUT");
-  EXPECT_THROW(a.Sync(server), SyncError);
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(server.Count("PUT"), puts + 1);  // the other sync's Jones only
-  server.before = nullptr;
-  a.state = *ReadSyncState(ContactFiles(a.dir.path()));
+  const std::string syn = a.dir.Read("info.syn");
   a.Sync(server);
-  EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty());
+  ASSERT_TRUE(ran);
+  EXPECT_THAT(refused, HasSubstr("another sync of this folder is running"));
   EXPECT_THAT(a.Summary(), UnorderedElementsAre("Smith/1", "Jones/2", "Brown/3"));
   EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/1", "Jones/2", "Brown/3"));
+  server.before = nullptr;
+  a.Sync(server);
+  EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty());
 }
 
 TEST(Sync, ADryRunChangesNothingOnEitherSide) {
