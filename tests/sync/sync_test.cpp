@@ -356,6 +356,46 @@ TEST(Sync, ADeletionSentIsReportedByTheContactsName) {
   EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Jones/2"));
 }
 
+// Every line of the report names a contact by its label, as the list shows it: "Last, First",
+// also for a card the file cannot hold and for one deleted there.
+TEST(Sync, RefusedAndDeletedCardsAreNamedByTheirLabel) {
+  FakeServer server;
+  server.Store("/book/ann.vcf", CardText("N:Smith;Ann;;;\r\nFN:Ann Smith\r\nTEL:1\r\n"));
+  server.Store("/book/jp.vcf", CardText("N:\xE6\x97\xA5;Ann;;;\r\nFN:Ann \xE6\x97\xA5\r\n"));
+  Device a;
+  a.Sync(server);
+  ASSERT_EQ(a.last.refused.size(), 1u);
+  EXPECT_EQ(a.last.refused[0].name, "\xE6\x97\xA5, Ann");
+  a.Write({});
+  a.forceDelete = true;
+  a.Sync(server);
+  ASSERT_EQ(a.last.deletedThere.size(), 1u);
+  EXPECT_EQ(a.last.deletedThere[0].name, "Smith, Ann");
+}
+
+// A sync told to stop before it writes (the desktop's, at exit) leaves info.dat as it was; what
+// it sent is on the server, and the next sync takes it in with no duplicate.
+TEST(Sync, StoppedBeforeItWritesTheNextSyncFinishesTheWork) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1")});
+  server.Store("/book/j.vcf", CardText("N:Jones;;;;\r\nTEL:2\r\n"));
+  const std::string before = a.dir.Read("info.dat");
+  ContactFiles files(a.dir.path());
+  SyncOptions options;
+  int asked = 0;
+  options.waitToWrite = [&] { return ++asked, false; };
+  EXPECT_THROW(SyncFolder(files, a.state, server, options), SyncStopped);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(a.dir.Read("info.dat"), before);
+  EXPECT_FALSE(a.dir.Exists("info.syn"));
+  a.Sync(server);
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("Smith/1", "Jones/2"));
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/1", "Jones/2"));
+  a.Sync(server);
+  EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty());
+}
+
 TEST(Sync, AConflictIsReportedWithBothAndItsCopySaysWhen) {
   FakeServer server;
   Device a;
