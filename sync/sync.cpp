@@ -65,7 +65,7 @@ class SyncRun {
     List();
     for (int round = 0;; ++round) {
       const bool last = round + 1 >= kRounds;
-      const FileStamp read = Locked([&] { ReadLocal(); });
+      const FileStamp read = ReadShared();
       SyncPlan plan = Plan(false);
       if (options_.dryRun) return Finished(plan, plan.report);
       // The server first, with no lock held; then the plan is made again from what it now holds.
@@ -273,6 +273,18 @@ class SyncRun {
   // unfinished append either.
   WriteRules WriteRulesFrom(std::optional<FileStamp> read) const {
     return {IfChanged::GoOn, read, false, !options_.dryRun};
+  }
+
+  // info.dat under the folder's shared lock, so that no writer is half-way: the stamp of the
+  // file read. An append that a killed writer left unfinished is put back first, under the
+  // exclusive lock.
+  FileStamp ReadShared() {
+    FileInfo info;
+    if (Fs().StatPath(JournalPathOf(files_.DataPath()), &info) == 0) return Locked([&] { ReadLocal(); });
+    const LockScope lock(files_, LockKind::Shared);
+    const int r = Fs().StatPath(files_.DataPath(), &info);
+    ReadLocal();
+    return r == 0 ? FileStamp::Of(info) : FileStamp{};
   }
 
   // Under the exclusive lock for as long as it takes to read, so that an unfinished append is
