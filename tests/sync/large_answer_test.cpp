@@ -80,6 +80,7 @@ TEST(LargeAnswer, ACardTooLargeToKeepIsRefusedByNameAndTheRestSyncs) {
   EXPECT_EQ(LastNames(dir), (std::vector<std::string>{"Adams", "Clark"}));
   ASSERT_EQ(report.refused.size(), 1u);
   EXPECT_THAT(report.refused[0].name, AnyOf("Huge", "/book/2.vcf"));
+  EXPECT_THAT(report.refused[0].why, HasSubstr("holds a property over 16 MiB"));
   EXPECT_THAT(report.refused[0].why, Not(HasSubstr("xxxx")));
   EXPECT_EQ(server.cards.size(), 3u) << "the refused card is left alone on the server";
 }
