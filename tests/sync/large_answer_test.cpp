@@ -126,7 +126,9 @@ TEST(LargeAnswer, AnIllFormedAnswersErrorHoldsNoCardBytes) {
   };
   for (const auto& c : cases) {
     std::string error;
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(ParseMultistatus(c.xml, &error)) << c.name;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name << ": libxml2 printed it";
     EXPECT_THAT(error, HasSubstr("not well-formed XML (line ")) << c.name;
     EXPECT_THAT(error, HasSubstr(c.says)) << c.name;
     for (const char* bytes : {"Secret", "555-0199", "VCARD", "address-data"})
