@@ -13,12 +13,6 @@
 namespace tolvane {
 namespace {
 
-std::string HostOf(const std::string& origin) {
-  std::string host = origin.substr(std::min(origin.find("://") + 3, origin.size()));
-  if (host.starts_with("[")) return host.substr(0, host.find(']') + 1);
-  return host.substr(0, host.find(':'));
-}
-
 // OpenSSL's verify results mean this only when libcurl speaks TLS through OpenSSL.
 bool VerifiedByOpenSsl() {
   const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
@@ -58,12 +52,12 @@ std::string NoAnswerText(const std::string& url, const CurlFailure& f) {
   switch (static_cast<CURLcode>(f.code)) {
     case CURLE_OPERATION_TIMEDOUT: return none + "it did not answer in time";
     case CURLE_COULDNT_RESOLVE_HOST:
-      return none + "no server is called " + HostOf(origin) + " (the name is not found: is the address right, and the network up?)";
+      return none + "no server is called " + HostOfUrl(url) + " (the name is not found: is the address right, and the network up?)";
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_PROXY: return none + "the proxy set for this computer could not be used";
     case CURLE_COULDNT_CONNECT: return none + ConnectWhy(f.osErrno);
     case CURLE_PEER_FAILED_VERIFICATION:
-      return none + "its certificate was refused: " + CertificateWhy(f.certificateResult, HostOf(origin));
+      return none + "its certificate was refused: " + CertificateWhy(f.certificateResult, HostOfUrl(url));
     case CURLE_SSL_CACERT_BADFILE:
       return none + "its certificate was refused: this computer's list of trusted authorities cannot be read";
     case CURLE_SSL_CONNECT_ERROR:

@@ -70,6 +70,12 @@ std::string OriginOf(const std::string& url) {
   return shown.substr(0, shown.find_first_of("/?#", scheme + 3));
 }
 
+std::string HostOfUrl(const std::string& url) {
+  UrlHandle u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, ShownUrl(url).c_str(), 0) != CURLUE_OK) return {};
+  return Part(u.get(), CURLUPART_HOST);
+}
+
 bool SameOrigin(const std::string& a, const std::string& b) {
   const auto key = [](const std::string& url) {
     UrlHandle u(curl_url());

@@ -17,6 +17,8 @@ std::string PathOfUrl(const std::string& url);
 // The scheme, host and port of `url`, without a user, a password or a path:
 // "https://example.org:8443".
 std::string OriginOf(const std::string& url);
+// The host of `url` ("example.org", "[::1]"); empty for what is no address.
+std::string HostOfUrl(const std::string& url);
 // Whether two addresses are on one server: the same scheme, host and port, a port left out
 // being the scheme's own.
 bool SameOrigin(const std::string& a, const std::string& b);
