@@ -82,6 +82,29 @@ HttpSettings Settings(const SyncState& state, std::string password, std::vector<
   return settings;
 }
 
+void ListBooks(Output& to, const std::vector<AddressBook>& books) {
+  for (const AddressBook& b : books) to.Line("  " + b.name + "\t" + b.url);
+}
+
+// Several books and none named: the list, for the user to choose. A name that fits none or
+// several of them is an error.
+int NoBookChosen(Invocation& call, const std::vector<AddressBook>& books, const std::string& book) {
+  if (book.empty()) {
+    call.out.Line("The server has several address books; name one with --book:");
+    ListBooks(call.out, books);
+    return 2;
+  }
+  const std::vector<AddressBook> called = BooksCalled(books, book);
+  if (called.empty()) {
+    call.err.Line("No address book is called " + book + "; the server has:");
+    ListBooks(call.err, books);
+  } else {
+    call.err.Line("Several address books are called " + book + "; name one by its path with --book:");
+    ListBooks(call.err, called);
+  }
+  return 2;
+}
+
 // A password in the address is used for this setup alone: it is neither kept nor shown.
 int Setup(Invocation& call) {
   for (const char* option : {"--dry-run", "--force-delete"})
@@ -107,11 +130,7 @@ int Setup(Invocation& call) {
                     ": the setup goes on there, and the user name and password go there from now on.");
     }
   }
-  if (found.chosen.empty()) {
-    call.out.Line("The server has several address books; name one with --book:");
-    for (const AddressBook& b : found.books) call.out.Line("  " + b.name + "\t" + b.url);
-    return 2;
-  }
+  if (found.chosen.empty()) return NoBookChosen(call, found.books, request.book);
   call.out.Line("Address book: " + found.chosen);
   return 0;
 }

@@ -192,8 +192,7 @@ class SyncRun {
     std::string why;
     if (!store_->Keep(book, user, password_, why))
       ShowMessageBox(c_.owner, QMessageBox::Information,
-                     QStringLiteral("The password could not be remembered: no Secret Service "
-                                    "answered (%1). The sync goes on without it.")
+                     QStringLiteral("The password cannot be kept: %1. The sync goes on without it.")
                          .arg(QString::fromStdString(why)));
   }
 

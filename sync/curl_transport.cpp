@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "sync/curl_failure.h"
 #include "sync/sync_error.h"
 #include "sync/url.h"
 
 namespace tolvane {
 namespace {
-
-// An answer larger than this is no address book's: the sync stops rather than fill memory.
-constexpr std::size_t kMaxAnswer = std::size_t{512} << 20;
 
 std::size_t TakeBody(char* data, std::size_t size, std::size_t n, void* user) {
   auto& body = *static_cast<std::string*>(user);
@@ -64,7 +62,6 @@ Response CurlTransport::Send(const Request& request) {
   CURL* curl = static_cast<CURL*>(curl_);
   curl_easy_reset(curl);  // keeps the connection and the TLS session
   Response response;
-  char error[CURL_ERROR_SIZE] = "";
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : request.headers)
     headers = curl_slist_append(headers, (name + ": " + value).c_str());
@@ -84,7 +81,6 @@ Response CurlTransport::Send(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(settings_.connectTimeout.count()));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.totalTimeout.count()));
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
@@ -118,12 +114,11 @@ Response CurlTransport::Send(const Request& request) {
   const CURLcode code = curl_easy_perform(curl);
   curl_slist_free_all(headers);
   ++requests_;
-  if (code == CURLE_ABORTED_BY_CALLBACK) throw SyncError("stopped");
   if (code != CURLE_OK) {
-    std::string why = error[0] ? error : curl_easy_strerror(code);
-    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
-      why = "the server's certificate was refused: " + why;
-    throw SyncError("no answer from " + OriginOf(request.url) + ": " + why);
+    CurlFailure failure{static_cast<int>(code)};
+    curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &failure.certificateResult);
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &failure.osErrno);
+    throw SyncError(NoAnswerText(request.url, failure));
   }
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

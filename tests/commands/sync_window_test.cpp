@@ -78,7 +78,7 @@ struct RecordingStore : PasswordStore {
             std::string& why) override {
     calls.push_back("keep " + user + " " + password);
     if (!available) {
-      why = "no Secret Service";
+      why = kNoKeyring;
       return false;
     }
     kept[book + " " + user] = password;
@@ -398,8 +398,7 @@ TEST_F(SyncWindow, WithoutASecretServiceItSaysSoAndSyncsAnyway) {
   form->SyncClick();
   EXPECT_EQ(driver.pending(), 0u);
   ASSERT_TRUE(box.shown);
-  EXPECT_TRUE(box.text.startsWith("The password could not be remembered: no Secret Service answered"))
-      << box.text.toStdString();
+  EXPECT_EQ(box.text, "The password cannot be kept: no keyring is running. The sync goes on without it.");
   EXPECT_FALSE(box.text.contains("pw")) << "the password is never shown";
   EXPECT_TRUE(report.summary.startsWith("Synced: 1 sent,")) << report.summary.toStdString();
   EXPECT_TRUE(store->kept.empty());

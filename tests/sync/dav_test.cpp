@@ -5,15 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
 
+#include "support/loopback_http.h"
 #include "sync/curl_transport.h"
 #include "sync/dav_client.h"
 #include "sync/dav_xml.h"
@@ -146,15 +143,7 @@ TEST(Discovery, AnAddressBookGivenIsTakenAsItIs) {
 // A server that takes the connection and never answers: the request under way is given up
 // once the stop flag turns, long before its timeout.
 TEST(CurlTransport, GivesUpTheRequestUnderWayWhenToldToStop) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const testing::SilentPort silent;
   std::atomic<bool> stop{false};
   HttpSettings settings;
   settings.totalTimeout = std::chrono::minutes(2);
@@ -165,7 +154,7 @@ TEST(CurlTransport, GivesUpTheRequestUnderWayWhenToldToStop) {
     stop = true;
   });
   const auto start = std::chrono::steady_clock::now();
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/book/";
+  const std::string url = silent.Url("/book/");
   try {
     transport.Send({"PROPFIND", url, {}, {}});
     ADD_FAILURE() << "an answer from a silent server";
@@ -173,7 +162,6 @@ TEST(CurlTransport, GivesUpTheRequestUnderWayWhenToldToStop) {
     EXPECT_STREQ(e.what(), "stopped");
   }
   stopper.join();
-  close(listener);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 }
 
