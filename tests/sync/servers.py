@@ -14,10 +14,12 @@ def run_against(name, scenario):
     that is removed afterwards."""
     kind = SERVERS[name]
     root = tempfile.mkdtemp(prefix="tolvane-%s-" % kind.name)
-    server = kind(root)
     try:
-        scenario(server, root)
+        server = kind(root)
+        try:
+            scenario(server, root)
+        finally:
+            server.cleanup()
     finally:
-        server.cleanup()
         shutil.rmtree(root, ignore_errors=True)
     print("ok")
