@@ -1,7 +1,8 @@
 """Basic authentication in front of a server that has none of its own (Xandikos): alice with
-her password is let through to the server on `upstream` over one kept connection per client
-connection, anyone else gets 401. It counts the requests it passes on and knows when each
-open connection has had its answer, so that a test can wait for a killed client's work."""
+her password is let through to the server on `upstream` (a connection of its own for each
+request, so none is ever found closed by the server), anyone else gets 401. It counts the
+requests it passes on and knows when each open connection has had its answer, so that a test
+can wait for a killed client's work."""
 
 import http.client
 import sys
@@ -24,7 +25,6 @@ class Relay(BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
-        self.upstream = None
         with self.server.lock:
             self.server.open_connections += 1
 
@@ -32,8 +32,6 @@ class Relay(BaseHTTPRequestHandler):
         try:
             super().finish()
         finally:
-            if self.upstream:
-                self.upstream.close()
             with self.server.lock:
                 self.server.open_connections -= 1
 
@@ -66,11 +64,14 @@ class Relay(BaseHTTPRequestHandler):
         with self.server.lock:
             self.server.requests += 1
         headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP_BY_HOP}
-        if self.upstream is None:
-            self.upstream = http.client.HTTPConnection("127.0.0.1", self.server.upstream, timeout=600)
-        self.upstream.request(self.command, self.path, data, headers)
-        r = self.upstream.getresponse()
-        self.answer(r.status, r.reason, r.getheaders(), r.read())
+        upstream = http.client.HTTPConnection("127.0.0.1", self.server.upstream, timeout=600)
+        try:
+            upstream.request(self.command, self.path, data, headers)
+            r = upstream.getresponse()
+            status, reason, headers, data = r.status, r.reason, r.getheaders(), r.read()
+        finally:
+            upstream.close()
+        self.answer(status, reason, headers, data)
 
     do_GET = do_HEAD = do_PUT = do_DELETE = do_PROPFIND = do_PROPPATCH = do_REPORT = relay
     do_MKCOL = do_OPTIONS = do_POST = do_MOVE = do_COPY = relay
@@ -90,6 +91,7 @@ class LoginProxy:
         self.port = port
         self.upstream = upstream
         self.http = None
+        self.passed = 0  # by the listeners stopped before this one
 
     def start(self):
         self.http = Listener(("127.0.0.1", self.port), Relay)
@@ -97,7 +99,6 @@ class LoginProxy:
         self.http.lock = threading.Lock()
         self.http.requests = 0
         self.http.open_connections = 0
-        self.passed = getattr(self, "passed", 0)
         threading.Thread(target=self.http.serve_forever, daemon=True).start()
 
     def stop(self):
