@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import threading
 
-from radicale_server import TOLVANE, check, sync_env
+from sync_helpers import TOLVANE, check, sync_env
 
 
 def self_signed(folder):
