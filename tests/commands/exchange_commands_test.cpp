@@ -96,14 +96,17 @@ class ExchangeCommands : public FormTest {
     EXPECT_TRUE(done.shown);
     return dir.Read(name);
   }
+  // kCards imported over Smith through the file dialog: the script, for the report's steps.
+  ModalScript& ImportCards() {
+    Open(kSmith);
+    dir.Write("cards.vcf", kCards);
+    return Answer().Then(ChooseFile(dir / "cards.vcf"));
+  }
 };
 
 TEST_F(ExchangeCommands, ImportShowsItsReportAndTheListShowsTheNewEntries) {
-  Open(kSmith);
-  dir.Write("cards.vcf", kCards);
   QString summary, details;
-  ModalScript& script = Answer();
-  script.Then(ChooseFile(dir / "cards.vcf"));
+  ModalScript& script = ImportCards();
   script.Then([&](QWidget* w) {
     EXPECT_EQ(w->objectName(), QStringLiteral("ImportReport"));
     summary = w->findChild<QLabel*>(QStringLiteral("Summary"))->text();
@@ -210,11 +213,8 @@ TEST_F(ExchangeCommands, ExportNeverWritesTheFoldersOwnFiles) {
 // Contacts refused for their letters are imported, on the report's button, as import
 // --transliterate writes them; the others of the file are not imported twice.
 TEST_F(ExchangeCommands, TheRefusedForTheirLettersAreImportedInLatinLettersOnTheReportsButton) {
-  Open(kSmith);
-  dir.Write("cards.vcf", kCards);
   QString details, again;
-  ModalScript& script = Answer();
-  script.Then(ChooseFile(dir / "cards.vcf"));
+  ModalScript& script = ImportCards();
   script.Then([&](QWidget* w) {
     details = w->findChild<QPlainTextEdit*>(QStringLiteral("Details"))->toPlainText();
     auto* latin = w->findChild<QPushButton*>(QStringLiteral("ImportInLatin"));
