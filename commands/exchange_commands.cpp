@@ -20,18 +20,15 @@ namespace {
 
 const QString kImportFilter = QStringLiteral("Contacts (*.vcf *.vcard *.csv *.ldif *.ldi);;All files (*)");
 
-ExportFormat FormatOf(const QString& filter) {
+// The format that `filter` (one of ExportFilters) names.
+const ExportFormatInfo& FormatOf(const QString& filter) {
   for (const ExportFormatInfo& f : kExportFormats)
-    if (filter == QLatin1String(f.filter)) return f.format;
-  return kExportFormats[0].format;
+    if (filter == QLatin1String(f.filter)) return f;
+  return kExportFormats[0];
 }
 
 // The ending of a file of the format that `filter` names.
-QString ExtensionOf(const QString& filter) {
-  for (const ExportFormatInfo& f : kExportFormats)
-    if (filter == QLatin1String(f.filter)) return QLatin1String(f.extension);
-  return QLatin1String(kExportFormats[0].extension);
-}
+QString ExtensionOf(const QString& filter) { return QLatin1String(FormatOf(filter).extension); }
 
 // Qt's own file dialog, which changes the ending of the name typed when the format changes: a
 // name typed without one takes the chosen format's when the dialog is accepted, before it asks
@@ -100,7 +97,7 @@ void ExportEntries(QWidget* owner, ContactFiles& files, const ContactText* text,
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
 
   const QString path = dialog.selectedFiles().front();
-  const ExportFormat format = FormatOf(dialog.selectedNameFilter());
+  const ExportFormat format = FormatOf(dialog.selectedNameFilter()).format;
   const int chosen = choice->currentIndex();
   std::size_t written = 0;
   if (chosen == kAll) {

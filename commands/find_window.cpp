@@ -177,11 +177,12 @@ std::size_t FindCommand(const CommandContext& c) {
     ShowPrintPreview(&window, c.files, text, c.index, {selected, &hits});
   });
   window.SetExport([&](const std::vector<std::size_t>& hits) {
-    // The window stays open: an error is told over it, as the main window tells it.
+    // The window stays open: an error is told over it, in the words the main window's Export
+    // uses.
     try {
       ExportEntries(&window, c.files, &text, c.index, {selected, &hits});
     } catch (...) {
-      const Audience told{.namesFiles = true, .changing = false};
+      const Audience told{.namesFiles = true, .changing = true};
       ShowMessageBox(&window, QMessageBox::Critical, QString::fromStdString(MessageFor(std::current_exception(), told)));
     }
   });

@@ -73,6 +73,15 @@ ModalScript::Step ChooseEntries(int choice, std::function<void(QComboBox*)> chec
   };
 }
 
+// The file dialog's question whether to replace the file, answered Yes.
+ModalScript::Step ReplaceTheFile() {
+  return [](QWidget* w) {
+    auto* question = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(question, nullptr) << w->metaObject()->className();
+    question->button(QMessageBox::Yes)->click();
+  };
+}
+
 // Both steps on one window.
 ModalScript::Step Both(ModalScript::Step first, ModalScript::Step second) {
   return [first, second](QWidget* w) {
@@ -195,11 +204,7 @@ TEST_F(ExchangeCommands, ExportNeverWritesTheFoldersOwnFiles) {
     BoxSeen box;
     ModalScript& script = Answer();
     script.Then(ChooseFile(dir / name, QStringLiteral("CSV (*.csv)")));
-    script.Then([](QWidget* w) {  // the file dialog's question whether to replace the file
-      auto* question = qobject_cast<QMessageBox*>(w);
-      ASSERT_NE(question, nullptr) << w->metaObject()->className();
-      question->button(QMessageBox::Yes)->click();
-    });
+    script.Then(ReplaceTheFile());
     script.Then(ReadBox(&box));
     form->ExportClick();
     EXPECT_EQ(script.pending(), 0u);
@@ -359,6 +364,33 @@ TEST_F(ExchangeCommands, CtrlEInTheFindWindowExportsItsHits) {
   EXPECT_EQ(done.text, QStringLiteral("Exported 1 contact to ") + QString::fromStdString(dir / "hits.csv"));
   // The hits the window shows, as many as its cap, with the count's digits grouped.
   EXPECT_EQ(sites.text, QStringLiteral("Exported 1,000 contacts to ") + QString::fromStdString(dir / "sites.csv"));
+}
+
+// An export from the Find window that fails is told over it, which stays open.
+TEST_F(ExchangeCommands, AFailedExportFromTheFindWindowIsToldOverIt) {
+  Open(kSmith + kDoe);
+  bool stillOpen = false;
+  BoxSeen box;
+  ModalScript& script = Answer();
+  script.Then([&](QWidget* w) {
+    auto* text = w->findChild<QLineEdit*>(QStringLiteral("FindText"));
+    QTimer::singleShot(0, w, [&stillOpen, w, text] {
+      text->setText(QStringLiteral("jane"));
+      while (qobject_cast<FindWindow*>(w)->searching()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      PressCtrl(text, Qt::Key_E);
+      stillOpen = w->isVisible();
+      w->close();
+    });
+  });
+  script.Then(OverTheFindWindow(script, ChooseFile(dir / "info.dat", QStringLiteral("CSV (*.csv)"))));
+  script.Then(OverTheFindWindow(script, ReplaceTheFile()));
+  script.Then(OverTheFindWindow(script, ReadBox(&box)));
+  form->FindClick();
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_TRUE(stillOpen);
+  ExpectErrorBox(box, QString::fromStdString(dir / "info.dat") +
+                          QStringLiteral(" is the address book's own file: choose another file."));
+  EXPECT_EQ(dir.Read("info.dat"), kSmith + kDoe);
 }
 
 TEST_F(ExchangeCommands, TheListsMenuHoldsItsCommandsWithTheirKeys) {
