@@ -138,6 +138,35 @@ TEST_F(FindWindowTest, TheHitsFollowWhatIsTyped) {
   EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->isEnabled());
 }
 
+// A hit deep in a long note shows the words around the match, within the row, instead of the
+// note's start; a short value is shown whole.
+TEST_F(FindWindowTest, AHitInALongValueShowsTheWordsAroundTheMatch) {
+  std::string note = "Met at the fair";
+  for (int i = 0; i < 40; ++i) note += " and again at the fair of year " + std::to_string(1980 + i);
+  note += " where the tower clock was sold";
+  Open(RecordBytes(MakeRecord(RecordKind::Person, {"Lund", "Ada"}, note)) + RecordBytes(Maren()));
+  parts->TypeAndWait(QStringLiteral("tower"));
+  ASSERT_EQ(parts->Rows().size(), 1);
+  const QString row = parts->Rows().first();
+  EXPECT_TRUE(row.startsWith(QStringLiteral("Lund, Ada \u2014 Description/Comments/Notes: \u2026"))) << row.toStdString();
+  EXPECT_TRUE(row.contains(QStringLiteral(" the tower clock "))) << row.toStdString();
+  EXPECT_TRUE(row.endsWith(QStringLiteral("was sold"))) << row.toStdString();
+  EXPECT_LE(parts->hits->fontMetrics().horizontalAdvance(row), parts->hits->viewport()->width()) << row.toStdString();
+
+  parts->text->setText(QStringLiteral("year 1999"));  // in the middle: cut on both sides
+  parts->Wait();
+  ASSERT_EQ(parts->Rows().size(), 1);
+  const QString middle = parts->Rows().first();
+  EXPECT_TRUE(middle.contains(QStringLiteral("year 1999"))) << middle.toStdString();
+  EXPECT_TRUE(middle.endsWith(QStringLiteral("\u2026"))) << middle.toStdString();
+  EXPECT_TRUE(middle.contains(QStringLiteral("Notes: \u2026"))) << middle.toStdString();
+  EXPECT_LE(parts->hits->fontMetrics().horizontalAdvance(middle), parts->hits->viewport()->width());
+
+  parts->text->setText(QStringLiteral("9200"));
+  parts->Wait();
+  EXPECT_EQ(parts->Rows(), QStringList{kMarenPhone});
+}
+
 TEST_F(FindWindowTest, OnlyTheHitsOfTheLastTextAreShown) {
   Open(ManyAndMaren());
   // Each keystroke starts a search and calls off the one before, without waiting.
