@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+#include "commands/reader_tree.h"
 #include "commands/sync_window.h"
 
 namespace tolvane {
@@ -31,7 +32,6 @@ SyncProgressWindow::SyncProgressWindow(QWidget* owner, const QString& text, Sync
       status_(Control<QLabel>(this, "Status")) {
   status_->setWordWrap(true);
   status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  status_->setAccessibleName(QStringLiteral("Progress"));
   OnClick("SpeedButton2", &SyncProgressWindow::SpeedButton2Click);
   auto* timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, &SyncProgressWindow::ShowCount);
@@ -43,7 +43,7 @@ void SyncProgressWindow::ShowCount() {
   const std::size_t n = progress_.requests;
   QString text = text_ + QStringLiteral("\n%1 request%2 so far.").arg(n).arg(n == 1 ? "" : "s");
   if (progress_.cancelled) text += QStringLiteral("\nStopping\u2026");
-  status_->setText(text);
+  ShowForReaders(status_, text);
 }
 
 void SyncProgressWindow::Run(const std::function<void()>& work) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 
+#include "commands/reader_tree.h"
 #include "sync/sync_error.h"
 #include "sync/url.h"
 
@@ -49,7 +50,6 @@ QLabel* MessageLabel(QWidget* form) {
   auto* label = Control<QLabel>(form, "Message");
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setAccessibleName(QStringLiteral("Message"));
   return label;
 }
 
@@ -59,6 +59,14 @@ bool CloseOnEscape(QWidget* form, QKeyEvent* event) {
   if (event->key() != Qt::Key_Escape) return false;
   event->accept();
   form->close();
+  return true;
+}
+
+bool OkOnEnter(QWidget* form, QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) return false;
+  event->accept();
+  Control<QPushButton>(form, "SpeedButton1")->click();
   return true;
 }
 
@@ -107,7 +115,7 @@ void SyncSetupWindow::SetBooks(const std::vector<AddressBook>& books) {
   books_->setEnabled(!books.empty());
 }
 
-void SyncSetupWindow::SetMessage(const QString& text) { message_->setText(text); }
+void SyncSetupWindow::SetMessage(const QString& text) { ShowForReaders(message_, text); }
 
 void SyncSetupWindow::SpeedButton1Click() {
   if (address().empty()) return SetMessage(QStringLiteral("Give the address of the address book or of its server."));
@@ -125,7 +133,7 @@ void SyncSetupWindow::SpeedButton1Click() {
 void SyncSetupWindow::SpeedButton2Click() { reject(); }
 
 void SyncSetupWindow::keyPressEvent(QKeyEvent* event) {
-  if (!CloseOnEscape(this, event)) ModalForm::keyPressEvent(event);
+  if (!CloseOnEscape(this, event) && !OkOnEnter(this, event)) ModalForm::keyPressEvent(event);
 }
 
 SyncPasswordWindow::SyncPasswordWindow(QWidget* owner, const std::string& user, const std::string& book)
@@ -145,12 +153,12 @@ SyncPasswordWindow::SyncPasswordWindow(QWidget* owner, const std::string& user, 
 
 std::string SyncPasswordWindow::password() const { return password_->text().toStdString(); }
 bool SyncPasswordWindow::remember() const { return remember_->isChecked(); }
-void SyncPasswordWindow::SetMessage(const QString& text) { message_->setText(text); }
+void SyncPasswordWindow::SetMessage(const QString& text) { ShowForReaders(message_, text); }
 void SyncPasswordWindow::SpeedButton1Click() { accept(); }
 void SyncPasswordWindow::SpeedButton2Click() { reject(); }
 
 void SyncPasswordWindow::keyPressEvent(QKeyEvent* event) {
-  if (!CloseOnEscape(this, event)) ModalForm::keyPressEvent(event);
+  if (!CloseOnEscape(this, event) && !OkOnEnter(this, event)) ModalForm::keyPressEvent(event);
 }
 
 }  // namespace tolvane

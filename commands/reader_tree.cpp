@@ -1,0 +1,123 @@
+#include "commands/reader_tree.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QVariant>
+
+namespace tolvane {
+namespace {
+
+// The dynamic properties that mark the controls served here.
+constexpr char kLinkProperty[] = "tolvaneReaderLink";        // the QUrl a link opens
+constexpr char kAlertProperty[] = "tolvaneReaderAlert";      // on a window read when shown
+constexpr char kLeftOutProperty[] = "tolvaneLeftOutForReaders";  // on the control left out
+constexpr char kHoldsLeftOutProperty[] = "tolvaneHoldsLeftOut";  // on its parent
+
+class ReaderLink : public QAccessibleWidget {
+ public:
+  explicit ReaderLink(QWidget* control) : QAccessibleWidget(control, QAccessible::Link) {}
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) OpenLink(widget()->property(kLinkProperty).toUrl());
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+class ReaderAlert : public QAccessibleWidget {
+ public:
+  explicit ReaderAlert(QWidget* window) : QAccessibleWidget(window, QAccessible::AlertMessage) {}
+};
+
+bool LeftOut(const QObject* child) {
+  return child->isWidgetType() && child->property(kLeftOutProperty).toBool();
+}
+
+// A container whose children, as a screen reader finds them, lack those left out. The role is
+// the one Qt gives any plain container widget.
+class WithoutLeftOut : public QAccessibleWidget {
+ public:
+  explicit WithoutLeftOut(QWidget* container) : QAccessibleWidget(container, QAccessible::Pane) {}
+
+  int childCount() const override { return static_cast<int>(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> children = Children();
+    return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index]) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child ? static_cast<int>(Children().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+  }
+
+ private:
+  // The child widgets that Qt would list, less those left out.
+  QList<QWidget*> Children() const {
+    QList<QWidget*> children;
+    for (QObject* object : widget()->children()) {
+      auto* child = qobject_cast<QWidget*>(object);
+      if (child && !child->isWindow() && !LeftOut(child)) children << child;
+    }
+    return children;
+  }
+};
+
+QAccessibleInterface* Serve(const QString&, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  if (widget->property(kLinkProperty).isValid()) return new ReaderLink(widget);
+  if (widget->property(kHoldsLeftOutProperty).toBool()) return new WithoutLeftOut(widget);
+  if (widget->property(kAlertProperty).toBool()) return new ReaderAlert(widget);
+  return nullptr;
+}
+
+// Installed once, before any control it serves is asked for its interface.
+void InstallFactory() {
+  static const bool installed = [] {
+    QAccessible::installFactory(&Serve);
+    return true;
+  }();
+  (void)installed;
+}
+
+// Drops the interface that Qt may have made for `widget` already (a control names itself to
+// screen readers while it is built), so that the next one asked for comes from Serve.
+void Renew(QWidget* widget) {
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+}  // namespace
+
+void OpenLink(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+void MakeReaderLink(QWidget* control, const QUrl& url) {
+  InstallFactory();
+  control->setProperty(kLinkProperty, url);
+  Renew(control);
+}
+
+void ShowForReaders(QLabel* label, const QString& text) {
+  if (label->text() == text) return;
+  label->setText(text);
+  QAccessibleEvent changed(label, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
+}
+
+void MakeReaderAlert(QWidget* dialog, const QString& text) {
+  InstallFactory();
+  dialog->setProperty(kAlertProperty, true);
+  dialog->setAccessibleDescription(text);
+  Renew(dialog);
+}
+
+void LeaveOutForReaders(QWidget* control) {
+  InstallFactory();
+  control->setProperty(kLeftOutProperty, true);
+  QWidget* parent = control->parentWidget();
+  if (!parent || parent->property(kHoldsLeftOutProperty).toBool()) return;
+  parent->setProperty(kHoldsLeftOutProperty, true);
+  Renew(parent);
+}
+
+}  // namespace tolvane
