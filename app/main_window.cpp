@@ -111,21 +111,20 @@ void TForm1::AddListMenu() {
   undo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TForm1::UndoClick);
   redo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, &TForm1::RedoClick);
   ShowHistory();
-  menuItems_ = items;
+  // One menu for the window's life: a screen reader knows its entries by the menu they are in,
+  // and those of a menu made anew each time would be lost to it after the first.
+  listMenu_ = new QMenu(this);
+  listMenu_->setObjectName(QStringLiteral("ListMenu"));
+  listMenu_->addActions(items);  // not the window's other keys, which have no menu entry
+  listMenu_->addSeparator();
+  listMenu_->addActions({undo_, redo_});
   // Each entry shows its keys beside it, whatever the desktop's style says of context menus.
-  for (QAction* action : items + QList<QAction*>{undo_, redo_}) action->setShortcutVisibleInContextMenu(true);
+  for (QAction* action : listMenu_->actions()) action->setShortcutVisibleInContextMenu(true);
   index1_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(index1_, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
 }
 
-void TForm1::ShowListMenu(const QPoint& at) {
-  QMenu menu(this);
-  menu.setObjectName(QStringLiteral("ListMenu"));
-  menu.addActions(menuItems_);  // not the window's other keys, which have no menu entry
-  menu.addSeparator();
-  menu.addActions({undo_, redo_});
-  menu.exec(index1_->viewport()->mapToGlobal(at));
-}
+void TForm1::ShowListMenu(const QPoint& at) { listMenu_->exec(index1_->viewport()->mapToGlobal(at)); }
 
 QPoint TForm1::SelectedRowCorner() const {
   const QModelIndex current = index1_->currentIndex();

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QListView>
+#include <QMenu>
 #include <QWidget>
 
 #include "app/index_model.h"
@@ -88,7 +89,7 @@ class TForm1 : public QWidget {
   UndoHistory history_;  // the changes made in this window
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
-  QList<QAction*> menuItems_;  // the list menu's commands, before Undo and Redo
+  QMenu* listMenu_ = nullptr;  // the list's right-click menu
 };
 
 }  // namespace tolvane

@@ -12,7 +12,6 @@
 #include "commands/entry_dialogs.h"
 #include "commands/field_captions.h"
 #include "commands/print_command.h"
-#include "commands/reader_tree.h"
 #include "text/messages.h"
 
 namespace tolvane {
@@ -49,6 +48,8 @@ FindWindow::FindWindow(QWidget* owner, const ContactText& text, const ContactInd
   hits_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   hits_->setTextElideMode(Qt::ElideRight);
   hits_->setUniformItemSizes(true);
+  // The count has no accessible name of its own: a screen reader reads its text, and Qt tells
+  // it of each new text.
   Control<QWidget>(this, "SpeedButton1")->setEnabled(false);
   OnClick("SpeedButton1", &FindWindow::SpeedButton1Click);
   OnClick("SpeedButton2", &FindWindow::SpeedButton2Click);
@@ -104,7 +105,7 @@ void FindWindow::Show(std::uint64_t generation, const FindResult& result, bool q
   if (!rows.isEmpty())
     hits_->selectionModel()->setCurrentIndex(model_.index(0), QItemSelectionModel::ClearAndSelect);
   Control<QWidget>(this, "SpeedButton1")->setEnabled(!rows.isEmpty());
-  ShowForReaders(summary_, QString::fromStdString(FindSummaryMessage(queried, result.hits.size(), result.more)));
+  summary_->setText(QString::fromStdString(FindSummaryMessage(queried, result.hits.size(), result.more)));
 }
 
 void FindWindow::SpeedButton1Click() {

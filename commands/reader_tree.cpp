@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDesktopServices>
-#include <QLabel>
 #include <QVariant>
 
 namespace tolvane {
@@ -95,13 +94,6 @@ void MakeReaderLink(QWidget* control, const QUrl& url) {
   InstallFactory();
   control->setProperty(kLinkProperty, url);
   Renew(control);
-}
-
-void ShowForReaders(QLabel* label, const QString& text) {
-  if (label->text() == text) return;
-  label->setText(text);
-  QAccessibleEvent changed(label, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&changed);
 }
 
 void MakeReaderAlert(QWidget* dialog, const QString& text) {

@@ -6,8 +6,6 @@
 #include <QUrl>
 #include <QWidget>
 
-class QLabel;
-
 namespace tolvane {
 
 // Opens `url` in the program the desktop has for it (the mail program, the browser): the one
@@ -17,10 +15,6 @@ void OpenLink(const QUrl& url);
 // Makes `control` a link to `url` for screen readers: its role is a link and its press action
 // opens the address with OpenLink. Its accessible name stays what it was.
 void MakeReaderLink(QWidget* control, const QUrl& url);
-
-// Shows `text` in `label`, which a screen reader reads as the label's name, and tells the
-// reader when it changed: for a count or a message that changes while the window is open.
-void ShowForReaders(QLabel* label, const QString& text);
 
 // Makes the window `dialog` an alert for screen readers, which read `text`, its description,
 // when it opens.

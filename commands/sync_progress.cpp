@@ -9,7 +9,6 @@
 #include <exception>
 #include <memory>
 
-#include "commands/reader_tree.h"
 #include "commands/sync_window.h"
 
 namespace tolvane {
@@ -32,6 +31,7 @@ SyncProgressWindow::SyncProgressWindow(QWidget* owner, const QString& text, Sync
       status_(Control<QLabel>(this, "Status")) {
   status_->setWordWrap(true);
   status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // No accessible name of its own: a screen reader reads the text, told of each new one.
   OnClick("SpeedButton2", &SyncProgressWindow::SpeedButton2Click);
   auto* timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, &SyncProgressWindow::ShowCount);
@@ -43,7 +43,7 @@ void SyncProgressWindow::ShowCount() {
   const std::size_t n = progress_.requests;
   QString text = text_ + QStringLiteral("\n%1 request%2 so far.").arg(n).arg(n == 1 ? "" : "s");
   if (progress_.cancelled) text += QStringLiteral("\nStopping\u2026");
-  ShowForReaders(status_, text);
+  status_->setText(text);
 }
 
 void SyncProgressWindow::Run(const std::function<void()>& work) {

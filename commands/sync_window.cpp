@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListView>
 
-#include "commands/reader_tree.h"
 #include "sync/sync_error.h"
 #include "sync/url.h"
 
@@ -50,6 +49,7 @@ QLabel* MessageLabel(QWidget* form) {
   auto* label = Control<QLabel>(form, "Message");
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // No accessible name of its own: a screen reader reads the text, told of each new one.
   return label;
 }
 
@@ -115,7 +115,7 @@ void SyncSetupWindow::SetBooks(const std::vector<AddressBook>& books) {
   books_->setEnabled(!books.empty());
 }
 
-void SyncSetupWindow::SetMessage(const QString& text) { ShowForReaders(message_, text); }
+void SyncSetupWindow::SetMessage(const QString& text) { message_->setText(text); }
 
 void SyncSetupWindow::SpeedButton1Click() {
   if (address().empty()) return SetMessage(QStringLiteral("Give the address of the address book or of its server."));
@@ -153,7 +153,7 @@ SyncPasswordWindow::SyncPasswordWindow(QWidget* owner, const std::string& user, 
 
 std::string SyncPasswordWindow::password() const { return password_->text().toStdString(); }
 bool SyncPasswordWindow::remember() const { return remember_->isChecked(); }
-void SyncPasswordWindow::SetMessage(const QString& text) { ShowForReaders(message_, text); }
+void SyncPasswordWindow::SetMessage(const QString& text) { message_->setText(text); }
 void SyncPasswordWindow::SpeedButton1Click() { accept(); }
 void SyncPasswordWindow::SpeedButton2Click() { reject(); }
 
