@@ -12,7 +12,7 @@ namespace {
 constexpr char kLinkProperty[] = "tolvaneReaderLink";        // the QUrl a link opens
 constexpr char kAlertProperty[] = "tolvaneReaderAlert";      // on a window read when shown
 constexpr char kLeftOutProperty[] = "tolvaneLeftOutForReaders";  // on the control left out
-constexpr char kHoldsLeftOutProperty[] = "tolvaneHoldsLeftOut";  // on its parent
+constexpr char kHoldsLeftOutProperty[] = "tolvaneHoldsLeftOut";  // on its parent: its role
 
 class ReaderLink : public QAccessibleWidget {
  public:
@@ -34,11 +34,11 @@ bool LeftOut(const QObject* child) {
   return child->isWidgetType() && child->property(kLeftOutProperty).toBool();
 }
 
-// A container whose children, as a screen reader finds them, lack those left out. The role is
-// the one Qt gives any plain container widget.
+// A container whose children, as a screen reader finds them, lack those left out; its role is
+// the one Qt gave it.
 class WithoutLeftOut : public QAccessibleWidget {
  public:
-  explicit WithoutLeftOut(QWidget* container) : QAccessibleWidget(container, QAccessible::Pane) {}
+  WithoutLeftOut(QWidget* container, QAccessible::Role role) : QAccessibleWidget(container, role) {}
 
   int childCount() const override { return static_cast<int>(Children().size()); }
   QAccessibleInterface* child(int index) const override {
@@ -65,7 +65,8 @@ QAccessibleInterface* Serve(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (widget->property(kLinkProperty).isValid()) return new ReaderLink(widget);
-  if (widget->property(kHoldsLeftOutProperty).toBool()) return new WithoutLeftOut(widget);
+  if (const QVariant role = widget->property(kHoldsLeftOutProperty); role.isValid())
+    return new WithoutLeftOut(widget, static_cast<QAccessible::Role>(role.toInt()));
   if (widget->property(kAlertProperty).toBool()) return new ReaderAlert(widget);
   return nullptr;
 }
@@ -107,9 +108,12 @@ void LeaveOutForReaders(QWidget* control) {
   InstallFactory();
   control->setProperty(kLeftOutProperty, true);
   QWidget* parent = control->parentWidget();
-  if (!parent || parent->property(kHoldsLeftOutProperty).toBool()) return;
-  parent->setProperty(kHoldsLeftOutProperty, true);
+  if (!parent || parent->property(kHoldsLeftOutProperty).isValid()) return;
+  // Qt's interface for the parent, asked for its role before the parent is served here.
+  QAccessibleInterface* own = QAccessible::queryAccessibleInterface(parent);
+  const int role = own ? own->role() : QAccessible::Client;
   Renew(parent);
+  parent->setProperty(kHoldsLeftOutProperty, role);
 }
 
 }  // namespace tolvane

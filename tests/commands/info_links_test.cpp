@@ -399,6 +399,9 @@ TEST(InfoReaderNames, EachRowIsReadOnceByItsValue) {
       EXPECT_TRUE(Control<QLabel>(window.get(), ("Label" + std::to_string(i + 1)).c_str())->isVisible());
       EXPECT_EQ(Control<QLabel>(window.get(), ("Label" + std::to_string(i + 1)).c_str())->text(), caption);
     }
+    // The panel that holds the rows keeps the role Qt gives a frame.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Control<QWidget>(window.get(), "Panel1"))->role(),
+              QAccessible::Border);
     EXPECT_EQ(names.count("Description/Notes/Comments..."), 1);
     EXPECT_EQ(names.count("Notes"), 1);
     EXPECT_EQ(names.count("Ok"), 1);
