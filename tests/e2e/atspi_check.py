@@ -239,6 +239,26 @@ def check_information():
          'address a link with a Press action, the notes named "Notes" with the focus; Ctrl+Enter is Ok')
 
 
+def check_site_information():
+    keys_to("Tolvane", "Down")
+    wait_for('the Down arrow did not select "manuals.example"',
+             lambda: [i.name for i in contacts_list() if has(i, pyatspi.STATE_SELECTED)] == ["manuals.example"])
+    keys_to("Tolvane", "ctrl+Return")
+    info = wait_window("Information")
+    links = [c for c in descendants(info) if c.getRole() == pyatspi.ROLE_LINK]
+    expect_equal("the Site's links", [c.name for c in links], ["Address: http://manuals.example/."])
+    expect_equal("the Site's values", controls(info, pyatspi.ROLE_LABEL).count("Name: manuals.example."), 1)
+    notes = [c for c in descendants(info) if c.name == "Notes"]
+    expect_equal("the Site's notes", [n.queryText().getText(0, -1) for n in notes], ["the manuals"])
+    keys_to("Information", "ctrl+w")
+    wait_gone("Information")
+    keys_to("Tolvane", "Up")
+    wait_for('the Up arrow did not select "Lovelace, Ada" again',
+             lambda: [i.name for i in contacts_list() if has(i, pyatspi.STATE_SELECTED)] == ["Lovelace, Ada"])
+    step("Down, Ctrl+Enter: the Site's Information window, its address a link, its name and notes "
+         "read; Ctrl+W closes it; Up selects the Person again")
+
+
 def check_edit():
     keys_to("Tolvane", "F2")
     form = wait_window("Person")
@@ -349,6 +369,7 @@ def main():
     check_kind_chooser()
     select_person()
     check_information()
+    check_site_information()
     check_edit()
     check_delete()
     check_list_menu()
