@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -109,15 +111,44 @@ void TForm1::AddListMenu() {
   undo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TForm1::UndoClick);
   redo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, &TForm1::RedoClick);
   ShowHistory();
+  // One menu for the window's life: a screen reader knows its entries by the menu they are in,
+  // and those of a menu made anew each time would be lost to it after the first.
+  listMenu_ = new QMenu(this);
+  listMenu_->setObjectName(QStringLiteral("ListMenu"));
+  listMenu_->addActions(items);  // not the window's other keys, which have no menu entry
+  listMenu_->addSeparator();
+  listMenu_->addActions({undo_, redo_});
+  // Each entry shows its keys beside it, whatever the desktop's style says of context menus.
+  for (QAction* action : listMenu_->actions()) action->setShortcutVisibleInContextMenu(true);
   index1_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(index1_, &QWidget::customContextMenuRequested, this, [this, items](const QPoint& at) {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("ListMenu"));
-    menu.addActions(items);  // not the window's other keys, which have no menu entry
-    menu.addSeparator();
-    menu.addActions({undo_, redo_});
-    menu.exec(index1_->viewport()->mapToGlobal(at));
-  });
+  connect(index1_, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
+}
+
+void TForm1::ShowListMenu(const QPoint& at) { listMenu_->exec(index1_->viewport()->mapToGlobal(at)); }
+
+QPoint TForm1::SelectedRowCorner() const {
+  const QModelIndex current = index1_->currentIndex();
+  if (!current.isValid()) return {0, 0};
+  const QRect row = index1_->visualRect(current);
+  return row.isValid() ? row.bottomLeft() : QPoint(0, 0);
+}
+
+bool TForm1::OpensListMenu(QObject* watched, QEvent* event) {
+  if (watched != index1_) return false;
+  if (event->type() == QEvent::ContextMenu) {  // the Menu key, where the window system tells it
+    auto* menu = static_cast<QContextMenuEvent*>(event);
+    if (menu->reason() != QContextMenuEvent::Keyboard) return false;
+  } else if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) return false;
+  } else {
+    return false;
+  }
+  event->accept();
+  ShowListMenu(SelectedRowCorner());
+  return true;
 }
 
 void TForm1::ShowHistory() {
@@ -244,6 +275,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     listFocused_ = true;
     SpeedButton4Click();
   }
+  if (OpensListMenu(watched, event)) return true;
   return QWidget::eventFilter(watched, event);
 }
 

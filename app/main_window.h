@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QListView>
+#include <QMenu>
 #include <QWidget>
 
 #include "app/index_model.h"
@@ -64,9 +65,15 @@ class TForm1 : public QWidget {
   void ShowNotices();
   // An action of the window that runs `slot` on `keys` wherever the focus is in the window.
   QAction* AddKeys(const QList<QKeySequence>& keys, void (TForm1::*slot)(), const QString& text = {});
-  // Import, Export, Find, Sync, Undo and Redo: in the list's right-click menu and on their keys
-  // anywhere in the window.
+  // Import, Export, Find, Sync, Undo and Redo: in the list's right-click menu, each with its
+  // keys beside it, and on their keys anywhere in the window.
   void AddListMenu();
+  // Shows the list's menu at `at` in the list's viewport.
+  void ShowListMenu(const QPoint& at);
+  // Where the menu opens from the keyboard: below the selected row, or the list's corner.
+  QPoint SelectedRowCorner() const;
+  // Shift+F10 and the Menu key in the list open its menu there; true when `event` did.
+  bool OpensListMenu(QObject* watched, QEvent* event);
   // Undo and Redo say what they would take back or make again, and are off for nothing.
   void ShowHistory();
   // The buttons' keys: Ctrl+N or Insert Add, Delete, F2 Edit, Ctrl+Enter View, F1 About,
@@ -82,6 +89,7 @@ class TForm1 : public QWidget {
   UndoHistory history_;  // the changes made in this window
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
+  QMenu* listMenu_ = nullptr;  // the list's right-click menu
 };
 
 }  // namespace tolvane

@@ -65,7 +65,8 @@ FindWindow::FindWindow(QWidget* owner, const ContactText& text, const ContactInd
   hits_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   hits_->setTextElideMode(Qt::ElideRight);
   hits_->setUniformItemSizes(true);
-  summary_->setAccessibleName(QStringLiteral("Summary"));
+  // The count has no accessible name of its own: a screen reader reads its text, and Qt tells
+  // it of each new text.
   Control<QWidget>(this, "SpeedButton1")->setEnabled(false);
   OnClick("SpeedButton1", &FindWindow::SpeedButton1Click);
   OnClick("SpeedButton2", &FindWindow::SpeedButton2Click);

@@ -31,7 +31,7 @@ SyncProgressWindow::SyncProgressWindow(QWidget* owner, const QString& text, Sync
       status_(Control<QLabel>(this, "Status")) {
   status_->setWordWrap(true);
   status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  status_->setAccessibleName(QStringLiteral("Progress"));
+  // No accessible name of its own: a screen reader reads the text, told of each new one.
   OnClick("SpeedButton2", &SyncProgressWindow::SpeedButton2Click);
   auto* timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, &SyncProgressWindow::ShowCount);

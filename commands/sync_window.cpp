@@ -49,7 +49,7 @@ QLabel* MessageLabel(QWidget* form) {
   auto* label = Control<QLabel>(form, "Message");
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setAccessibleName(QStringLiteral("Message"));
+  // No accessible name of its own: a screen reader reads the text, told of each new one.
   return label;
 }
 
@@ -59,6 +59,14 @@ bool CloseOnEscape(QWidget* form, QKeyEvent* event) {
   if (event->key() != Qt::Key_Escape) return false;
   event->accept();
   form->close();
+  return true;
+}
+
+bool OkOnEnter(QWidget* form, QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) return false;
+  event->accept();
+  Control<QPushButton>(form, "SpeedButton1")->click();
   return true;
 }
 
@@ -125,7 +133,7 @@ void SyncSetupWindow::SpeedButton1Click() {
 void SyncSetupWindow::SpeedButton2Click() { reject(); }
 
 void SyncSetupWindow::keyPressEvent(QKeyEvent* event) {
-  if (!CloseOnEscape(this, event)) ModalForm::keyPressEvent(event);
+  if (!CloseOnEscape(this, event) && !OkOnEnter(this, event)) ModalForm::keyPressEvent(event);
 }
 
 SyncPasswordWindow::SyncPasswordWindow(QWidget* owner, const std::string& user, const std::string& book)
@@ -150,7 +158,7 @@ void SyncPasswordWindow::SpeedButton1Click() { accept(); }
 void SyncPasswordWindow::SpeedButton2Click() { reject(); }
 
 void SyncPasswordWindow::keyPressEvent(QKeyEvent* event) {
-  if (!CloseOnEscape(this, event)) ModalForm::keyPressEvent(event);
+  if (!CloseOnEscape(this, event) && !OkOnEnter(this, event)) ModalForm::keyPressEvent(event);
 }
 
 }  // namespace tolvane

@@ -2,7 +2,7 @@
 // The windows that Sync asks in: the address book's address, the user and the password the
 // first time (and the book, when the server has several), and later the password alone when
 // none is kept. A password is never shown; "Remember" keeps it in the Secret Service. Ok is
-// Ctrl+Enter; Escape, Ctrl+W and Alt+F4 close the window as Cancel does.
+// Enter or Ctrl+Enter; Escape, Ctrl+W and Alt+F4 close the window as Cancel does.
 
 #include <QStringListModel>
 #include <string>
@@ -20,9 +20,11 @@ namespace tolvane {
 
 // The message of an engine error as a sentence: "The address must ...".
 QString Sentence(const std::string& text);
-// Escape closes the Sync windows as their close box does (Enter does nothing: Ctrl+Enter is
-// Ok); true when `event` was Escape.
+// Escape closes the Sync windows as their close box does; true when `event` was Escape.
 bool CloseOnEscape(QWidget* form, QKeyEvent* event);
+// Enter clicks the Ok of a Sync window that asks something, as Ctrl+Enter does; true when
+// `event` was Enter.
+bool OkOnEnter(QWidget* form, QKeyEvent* event);
 
 class SyncSetupWindow : public ModalForm {
   Q_OBJECT

@@ -397,7 +397,10 @@ TEST_F(ExchangeCommands, TheListsMenuHoldsItsCommandsWithTheirKeys) {
   Open(kSmith);
   QStringList texts;
   for (QAction* action : form->actions())  // the window's other keys have no menu text
-    if (!action->text().isEmpty()) texts << action->text() + " " + action->shortcut().toString();
+    if (!action->text().isEmpty()) {
+      texts << action->text() + " " + action->shortcut().toString();
+      EXPECT_TRUE(action->isShortcutVisibleInContextMenu()) << action->text().toStdString();  // shown beside it
+    }
   EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5",
                                 "&Print... Ctrl+P", "Merge &Duplicates... ", "Undo Ctrl+Z", "Redo Ctrl+Shift+Z"}));
   EXPECT_EQ(form->indexList()->contextMenuPolicy(), Qt::CustomContextMenu);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -84,6 +85,11 @@ struct FindParts {
   QLabel* summary;
 };
 
+QString ReaderName(QWidget* control) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
 const QString kMarenPhone = QStringLiteral("Lindqvist, Maren  (Mare) \u2014 Phone #: +44 23 9200 0147");
 
 // The window on its own, over a file loaded as the main window loads it.
@@ -104,6 +110,22 @@ class FindWindowTest : public ::testing::Test {
   std::unique_ptr<FindWindow> window;
   std::unique_ptr<FindParts> parts;
 };
+
+// The count is read as its text (that a reader is told of each change the AT-SPI test sees).
+TEST_F(FindWindowTest, AScreenReaderReadsTheCountAsItIsShown) {
+  Open(RecordBytes(Maren()) + RecordBytes(Brightwell()));
+  const std::pair<const char*, QString> steps[] = {
+      {"m", QStringLiteral("2 contacts match.")},
+      {"a", QStringLiteral("1 contact matches.")},  // "ma": Maren
+      {"q", QStringLiteral("No contact matches.")},
+  };
+  for (const auto& [typed, count] : steps) {
+    SCOPED_TRACE(typed);
+    parts->TypeAndWait(QString::fromLatin1(typed));
+    EXPECT_EQ(parts->summary->text(), count);
+    EXPECT_EQ(ReaderName(parts->summary), count);
+  }
+}
 
 TEST_F(FindWindowTest, TheHitsFollowWhatIsTyped) {
   Open(RecordBytes(Maren()) + RecordBytes(Brightwell()) +

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <map>
 #include <thread>
 
+#include "commands/sync_progress.h"
 #include "commands/sync_window.h"
 #include "support/fixtures.h"
 #include "support/form_fixture.h"
@@ -30,6 +32,11 @@
 
 namespace tolvane {
 namespace {
+
+QString ReaderName(QWidget* control) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+}
 
 using namespace testing;  // the test support: tolvane::testing
 using testing::PrintTo;   // names the cases in test lists
@@ -322,6 +329,78 @@ TEST_F(SyncWindow, EscapeClosesTheSetupWindowAsCancelDoes) {
   QApplication::sendEvent(&window, &escape);
   EXPECT_FALSE(window.isVisible());
   EXPECT_NE(window.result(), QDialog::Accepted);
+}
+
+// Enter, on the keypad too, is Ok in both windows that ask something, wherever the focus is;
+// with Ctrl it is Ok as before; Shift+Enter is nothing.
+TEST_F(SyncWindow, EnterIsOkInTheSetupAndPasswordWindows) {
+  const std::pair<QKeyCombination, bool> keys[] = {{Qt::Key_Return, true},
+                                                   {Qt::KeypadModifier | Qt::Key_Enter, true},
+                                                   {Qt::ControlModifier | Qt::Key_Return, true},
+                                                   {Qt::ShiftModifier | Qt::Key_Return, false}};
+  for (const auto& [combination, accepts] : keys) {
+    const int key = combination.key();
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    const std::string name = QKeySequence(combination).toString().toStdString();
+    for (const char* field : {"Address", "User", "Password", "Remember"}) {
+      SCOPED_TRACE(name + " in " + field);
+      SyncSetupWindow setup(nullptr);
+      Find<QLineEdit>(&setup, "Address")->setText(QStringLiteral("https://dav.example.org/"));
+      setup.show();
+      setup.activateWindow();
+      QApplication::processEvents();
+      auto* target = Find<QWidget>(&setup, field);
+      target->setFocus();
+      QKeyEvent press(QEvent::KeyPress, key, modifiers);
+      QApplication::sendEvent(target, &press);
+      EXPECT_EQ(setup.result() == QDialog::Accepted, accepts);
+      EXPECT_EQ(setup.isVisible(), !accepts);
+    }
+    SCOPED_TRACE(name + " in the password window");
+    SyncPasswordWindow password(nullptr, "ann", "http://127.0.0.1:1/book/");
+    password.show();
+    password.activateWindow();
+    QApplication::processEvents();
+    Find<QLineEdit>(&password, "Password")->setText(QStringLiteral("secret"));
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(Find<QWidget>(&password, "Password"), &press);
+    EXPECT_EQ(password.result() == QDialog::Accepted, accepts);
+    if (accepts) EXPECT_EQ(password.password(), "secret");
+  }
+}
+
+// Enter checks the fields as a click on Ok does: a refused address keeps the window open and
+// says why, and the message is what a screen reader reads of it.
+TEST_F(SyncWindow, EnterOnARefusedAddressSaysWhyAndAScreenReaderReadsIt) {
+  SyncSetupWindow setup(nullptr);
+  auto* address = Find<QLineEdit>(&setup, "Address");
+  address->setText(QStringLiteral("http://dav.example.org/"));
+  setup.show();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(address, &press);
+  EXPECT_NE(setup.result(), QDialog::Accepted);
+  EXPECT_TRUE(setup.isVisible());
+  auto* message = Find<QLabel>(&setup, "Message");
+  EXPECT_TRUE(message->text().startsWith("The address must begin with https:")) << message->text().toStdString();
+  EXPECT_EQ(ReaderName(message), message->text());
+  setup.SetMessage(QStringLiteral("Choose one of the address books."));
+  EXPECT_EQ(ReaderName(message), "Choose one of the address books.");
+  SyncPasswordWindow password(nullptr, "ann", "http://127.0.0.1:1/book/");
+  password.SetMessage(QStringLiteral("The password was refused."));
+  EXPECT_EQ(ReaderName(Find<QLabel>(&password, "Message")), "The password was refused.");
+}
+
+// The progress is read as the text it shows, the count of requests with it.
+TEST_F(SyncWindow, AScreenReaderReadsTheProgressAsItIsShown) {
+  SyncProgress progress;
+  progress.requests = 3;
+  SyncProgressWindow window(nullptr, QStringLiteral("Syncing with dav.example.org."), progress);
+  auto* status = Find<QLabel>(&window, "Status");
+  EXPECT_EQ(status->text(), "Syncing with dav.example.org.\n3 requests so far.");
+  EXPECT_EQ(ReaderName(status), status->text());
+  progress.cancelled = true;
+  window.SpeedButton2Click();
+  EXPECT_EQ(ReaderName(status), "Syncing with dav.example.org.\n3 requests so far.\nStopping\u2026");
 }
 
 // The first sync, from F5: setup, the progress window while the server is held in its first
