@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "commands/sync_commands.h"
 #include "commands/undo_commands.h"
 #include "index/load_index.h"
+#include "sync/sync_state.h"
 #include "text/messages.h"
 
 namespace tolvane {
@@ -106,14 +109,18 @@ void TForm1::AddListMenu() {
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_P)}, &TForm1::PrintClick, QStringLiteral("&Print...")),
       AddKeys({}, &TForm1::MergeDuplicatesClick, QStringLiteral("Merge &Duplicates...")),
   };
+  // Only once sync is set up, below Sync.
+  QAction* syncSettings = AddKeys({}, &TForm1::SyncSettingsClick, QStringLiteral("Sync se&ttings..."));
   undo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TForm1::UndoClick);
   redo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, &TForm1::RedoClick);
   ShowHistory();
   index1_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(index1_, &QWidget::customContextMenuRequested, this, [this, items](const QPoint& at) {
+  connect(index1_, &QWidget::customContextMenuRequested, this, [this, items, syncSettings](const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("ListMenu"));
-    menu.addActions(items);  // not the window's other keys, which have no menu entry
+    QList<QAction*> shown = items;  // not the window's other keys, which have no menu entry
+    if (SyncIsSetUp()) shown.insert(shown.indexOf(items[3]) + 1, syncSettings);
+    menu.addActions(shown);
     menu.addSeparator();
     menu.addActions({undo_, redo_});
     menu.exec(index1_->viewport()->mapToGlobal(at));
@@ -174,6 +181,9 @@ void TForm1::SelectRecord(std::size_t k) {
 
 template <typename Command>
 void TForm1::Run(Command command, bool changes, bool namesFiles) {
+  if (autoSync_) autoSync_->Settle();  // a sync writing now ends first
+  const FileStamp seen = files_.seen;
+  ++running_;
   try {
     if (command(CommandContext{this, files_, index_, Selected(), &history_}))
       index1_->selectionModel()->clear();  // the selected entry is gone
@@ -197,8 +207,13 @@ void TForm1::Run(Command command, bool changes, bool namesFiles) {
         if (Load()) ShowErrorBox(this, ErrorText(error, told));
     }
   }
+  --running_;
   ShowNotices();
   ShowHistory();
+  if (autoSync_) {
+    if (changes && files_.seen != seen) autoSync_->Changed();
+    autoSync_->MayWrite();
+  }
 }
 
 // Commands that leave the selection as it was.
@@ -223,7 +238,45 @@ void TForm1::FindClick() {
   if (chosen) SelectRecord(chosen);
 }
 void TForm1::SyncClick() {
+  if (autoSync_ && autoSync_->Running()) return autoSync_->AfterRun([this] { SyncClick(); });
   Run([this](const CommandContext& c) { return SyncCommand(c, sync_); }, true, true);
+  if (autoSync_) autoSync_->Replan();
+}
+void TForm1::SyncSettingsClick() {
+  Run([this](const CommandContext& c) {
+    SyncSettingsCommand(c, sync_);
+    return false;
+  }, true, true);
+  if (autoSync_) autoSync_->Replan();
+}
+
+bool TForm1::SyncIsSetUp() const {
+  try {
+    return ReadSyncState(files_).has_value();
+  } catch (...) {
+    return true;  // a damaged state is told by Sync, and mended by its settings
+  }
+}
+
+void TForm1::StartAutoSync(std::unique_ptr<SyncClock> clock, SyncRunner run) {
+  AutoSyncHost host{this, files_, index_, &history_,
+                    [this] {
+                      return running_ > 0 || QApplication::activeModalWidget() != nullptr ||
+                             QApplication::activePopupWidget() != nullptr;
+                    },
+                    [this] { return index_.FindOrdinal(Selected()); },
+                    [this](std::size_t k) {
+                      index1_->selectionModel()->clear();
+                      if (k) SelectRecord(k);
+                      ShowHistory();
+                    }};
+  autoSync_ = std::make_unique<AutoSync>(std::move(host), sync_, std::move(clock), std::move(run));
+  autoSync_->Start();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (autoSync_) autoSync_->Stop();
+  QWidget::closeEvent(event);
 }
 void TForm1::PrintClick() { Run(KeepsSelection<PrintCommand>, false); }
 void TForm1::UndoClick() { Run(UndoCommand); }

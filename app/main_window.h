@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QWidget>
 
+#include "app/auto_sync.h"
 #include "app/index_model.h"
 #include "commands/sync_commands.h"
 #include "contacts/contact_files.h"
@@ -35,6 +36,7 @@ class TForm1 : public QWidget {
   void ExportClick();        // the list's menu, Ctrl+E
   void FindClick();          // the list's menu, Ctrl+F
   void SyncClick();          // the list's menu, F5
+  void SyncSettingsClick();  // the list's menu, once sync is set up
   void PrintClick();         // the list's menu, Ctrl+P
   void UndoClick();          // the list's menu, Ctrl+Z
   void RedoClick();          // the list's menu, Ctrl+Shift+Z
@@ -42,9 +44,14 @@ class TForm1 : public QWidget {
 
   // What Sync talks to: the tests give a scripted server and password store.
   void SetSyncServices(SyncServices services) { sync_ = std::move(services); }
+ public:
+  // Syncs by itself from now on (auto_sync.h), through the services set by then; the tests
+  // give a clock of their own, and may wrap the sync.
+  void StartAutoSync(std::unique_ptr<SyncClock> clock = EventLoopClock(), SyncRunner run = {});
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;  // no sync by itself at exit
 
  private:
   int Selected() const;
@@ -67,6 +74,8 @@ class TForm1 : public QWidget {
   // Import, Export, Find, Sync, Undo and Redo: in the list's right-click menu and on their keys
   // anywhere in the window.
   void AddListMenu();
+  // Whether the folder has a sync state: Sync settings... is in the list's menu then.
+  bool SyncIsSetUp() const;
   // Undo and Redo say what they would take back or make again, and are off for nothing.
   void ShowHistory();
   // The buttons' keys: Ctrl+N or Insert Add, Delete, F2 Edit, Ctrl+Enter View, F1 About,
@@ -82,6 +91,8 @@ class TForm1 : public QWidget {
   UndoHistory history_;  // the changes made in this window
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
+  int running_ = 0;  // commands under way (each a modal dialog, or its file work)
+  std::unique_ptr<AutoSync> autoSync_;
 };
 
 }  // namespace tolvane

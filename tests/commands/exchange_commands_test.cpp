@@ -185,7 +185,8 @@ TEST_F(ExchangeCommands, TheListsMenuHoldsItsCommandsWithTheirKeys) {
   for (QAction* action : form->actions())  // the window's other keys have no menu text
     if (!action->text().isEmpty()) texts << action->text() + " " + action->shortcut().toString();
   EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5",
-                                "&Print... Ctrl+P", "Merge &Duplicates... ", "Undo Ctrl+Z", "Redo Ctrl+Shift+Z"}));
+                                "&Print... Ctrl+P", "Merge &Duplicates... ", "Sync se&ttings... ", "Undo Ctrl+Z",
+                                "Redo Ctrl+Shift+Z"}));
   EXPECT_EQ(form->indexList()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 

@@ -269,20 +269,26 @@ TEST_F(MainWindowKeys, CommandKeysLeaveTypeToFindAndTheArrowsAlone) {
   EXPECT_EQ(SelectedText(), "Manuals");
 }
 
+// Sync settings... is there only once the folder has a sync state, below Sync.
 TEST_F(MainWindowKeys, TheListsMenuHoldsItsCommandsAndThenUndoAndRedo) {
-  QStringList items;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      for (const QAction* action : menu->actions()) items << action->text();
-      menu->close();
-    }
-  });
-  poll.start();
-  emit form->indexList()->customContextMenuRequested(QPoint(4, 4));
-  EXPECT_EQ(items, (QStringList{"&Import...", "&Export...", "&Find...", "&Sync...", "&Print...",
-                                "Merge &Duplicates...", "", "Undo", "Redo"}));
+  for (const bool setUp : {false, true}) {
+    if (setUp) dir.Write("info.syn", "tolvane sync state 1\nbook\thttp://127.0.0.1:1/book/\n");
+    QStringList items;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (const QAction* action : menu->actions()) items << action->text();
+        menu->close();
+      }
+    });
+    poll.start();
+    emit form->indexList()->customContextMenuRequested(QPoint(4, 4));
+    QStringList expected{"&Import...", "&Export...", "&Find...", "&Sync...", "&Print...",
+                         "Merge &Duplicates...", "", "Undo", "Redo"};
+    if (setUp) expected.insert(4, "Sync se&ttings...");
+    EXPECT_EQ(items, expected) << (setUp ? "set up" : "not set up");
+  }
 }
 
 // A dialog reached through a command, what the user does in it before the key, and what
