@@ -48,6 +48,7 @@ class TForm1 : public QWidget {
   // Syncs by itself from now on (auto_sync.h), through the services set by then; the tests
   // give a clock of their own, and may wrap the sync.
   void StartAutoSync(std::unique_ptr<SyncClock> clock = EventLoopClock(), SyncRunner run = {});
+  const AutoSync* autoSync() const { return autoSync_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
