@@ -130,7 +130,8 @@ void AutoSync::AfterRun(std::function<void()> then) {
 }
 
 void AutoSync::Launch() {
-  if (stopped_ || Running()) return;
+  // During a sync by hand, which plans the next one when it ends (Replan).
+  if (stopped_ || Running() || host_.syncingByHand()) return;
   std::optional<SyncState> state;
   try {
     state = ReadSyncState(host_.files);

@@ -46,6 +46,7 @@ struct AutoSyncHost {
   ContactIndex& index;
   UndoHistory* history;
   std::function<bool()> busy;              // a command of the window runs, or a dialog is open
+  std::function<bool()> syncingByHand;     // Sync or Sync settings... runs: none starts meanwhile
   std::function<std::size_t()> selected;   // the selected entry's record, 0 for none
   std::function<void(std::size_t)> shown;  // the list was loaded again: the record to select, 0 for none
 };

@@ -237,17 +237,23 @@ void TForm1::FindClick() {
   }, false, true);
   if (chosen) SelectRecord(chosen);
 }
-void TForm1::SyncClick() {
-  if (autoSync_ && autoSync_->Running()) return autoSync_->AfterRun([this] { SyncClick(); });
-  Run([this](const CommandContext& c) { return SyncCommand(c, sync_); }, true, true);
+template <typename Command>
+void TForm1::SyncByHand(void (TForm1::*again)(), Command command) {
+  if (autoSync_ && autoSync_->Running()) return autoSync_->AfterRun([this, again] { (this->*again)(); });
+  syncingByHand_ = true;
+  Run(command, true, true);
+  syncingByHand_ = false;
   if (autoSync_) autoSync_->Replan();
 }
+
+void TForm1::SyncClick() {
+  SyncByHand(&TForm1::SyncClick, [this](const CommandContext& c) { return SyncCommand(c, sync_); });
+}
 void TForm1::SyncSettingsClick() {
-  Run([this](const CommandContext& c) {
+  SyncByHand(&TForm1::SyncSettingsClick, [this](const CommandContext& c) {
     SyncSettingsCommand(c, sync_);
     return false;
-  }, true, true);
-  if (autoSync_) autoSync_->Replan();
+  });
 }
 
 bool TForm1::SyncIsSetUp() const {
@@ -264,6 +270,7 @@ void TForm1::StartAutoSync(std::unique_ptr<SyncClock> clock, SyncRunner run) {
                       return running_ > 0 || QApplication::activeModalWidget() != nullptr ||
                              QApplication::activePopupWidget() != nullptr;
                     },
+                    [this] { return syncingByHand_; },
                     [this] { return index_.FindOrdinal(Selected()); },
                     [this](std::size_t k) {
                       index1_->selectionModel()->clear();

@@ -77,6 +77,10 @@ class TForm1 : public QWidget {
   void AddListMenu();
   // Whether the folder has a sync state: Sync settings... is in the list's menu then.
   bool SyncIsSetUp() const;
+  // Sync or Sync settings...: after a sync by itself under way, never beside it; the next one
+  // by itself is planned from their end.
+  template <typename Command>
+  void SyncByHand(void (TForm1::*again)(), Command command);
   // Undo and Redo say what they would take back or make again, and are off for nothing.
   void ShowHistory();
   // The buttons' keys: Ctrl+N or Insert Add, Delete, F2 Edit, Ctrl+Enter View, F1 About,
@@ -93,6 +97,7 @@ class TForm1 : public QWidget {
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
   int running_ = 0;  // commands under way (each a modal dialog, or its file work)
+  bool syncingByHand_ = false;  // Sync or Sync settings... is under way
   std::unique_ptr<AutoSync> autoSync_;
 };
 

@@ -271,5 +271,28 @@ TEST_F(AutoSyncTest, SyncByHandWhileOneRunsComesAfterIt) {
   EXPECT_EQ(clock->delays.back(), minutes(15));
 }
 
+// One that falls due while a sync by hand runs does not start; the next is planned from the
+// end of the one by hand.
+TEST_F(AutoSyncTest, NoneStartsWhileOneByHandRuns) {
+  OpenAutoSyncing(kSmith);
+  std::atomic<bool> release{false};
+  server.before = [&](const Request&) {
+    for (int i = 0; i < 10000 && !release; ++i) std::this_thread::sleep_for(milliseconds(1));
+  };
+  bool startedMeanwhile = true;
+  ReportSeen report;
+  driver.On("sync3", [&](QWidget*) {
+          clock->Fire();
+          startedMeanwhile = form->autoSync()->Running();
+          release = true;
+        })
+      .On("sync4", ReadReport(&report));
+  form->SyncClick();
+  EXPECT_EQ(driver.pending(), 0u);
+  EXPECT_FALSE(startedMeanwhile);
+  EXPECT_TRUE(report.summary.startsWith("Synced: 1 sent,")) << report.summary.toStdString();
+  EXPECT_EQ(clock->delays, (std::vector<milliseconds>{AutoSync::kStartDelay, minutes(15)}));
+}
+
 }  // namespace
 }  // namespace tolvane
