@@ -37,12 +37,16 @@ TEST_F(SyncWindow, TheSetupWindowNamesItsFieldsAndHidesThePassword) {
   const std::pair<const char*, const char*> names[] = {
       {"Address", "Address:"}, {"User", "User:"}, {"Password", "Password:"},
       {"Remember", "Remember the password"}, {"Books", "Address books"},
+      {"AutoSync", "Sync by itself every"}, {"Minutes", "Minutes between two syncs"},
       {"SpeedButton1", "Ok"}, {"SpeedButton2", "Cancel"}};
   for (const auto& [name, accessible] : names)
     EXPECT_EQ(Find<QWidget>(&window, name)->accessibleName(), QString::fromLatin1(accessible)) << name;
   EXPECT_EQ(Find<QLineEdit>(&window, "Password")->echoMode(), QLineEdit::Password);
   EXPECT_FALSE(Find<QCheckBox>(&window, "Remember")->isChecked());
   EXPECT_FALSE(Find<QListView>(&window, "Books")->isEnabled());  // until the server shows several
+  EXPECT_TRUE(Find<QCheckBox>(&window, "AutoSync")->isChecked());  // every 15 minutes unless told
+  EXPECT_EQ(Find<QLineEdit>(&window, "Minutes")->text(), "15");
+  EXPECT_EQ(window.minutes(), kDefaultAutoSyncMinutes);
 }
 
 struct AddressCase {
@@ -215,6 +219,7 @@ TEST_F(SyncWindow, WithSeveralBooksTheSetupWindowAsksWhichAndSyncsTheChosenOne) 
         for (int r = 0; r < books->model()->rowCount(); ++r) rows << books->model()->index(r, 0).data().toString();
         message = Find<QLabel>(w, "Message")->text();
         books->selectionModel()->select(books->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        Find<QLineEdit>(w, "Minutes")->setText("5");  // kept with the book chosen
         ClickButton(w, "SpeedButton1");
       })
       .On("sync4", ReadReport(&report));
@@ -225,6 +230,7 @@ TEST_F(SyncWindow, WithSeveralBooksTheSetupWindowAsksWhichAndSyncsTheChosenOne) 
   const auto state = ReadSyncState(files);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->book, "http://127.0.0.1:1/book/");
+  EXPECT_EQ(state->autoSyncMinutes, 5);
   EXPECT_EQ(server.cards.size(), 1u);
   EXPECT_EQ(store->calls, std::vector<std::string>());  // no user: no password
 }
