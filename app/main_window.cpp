@@ -101,11 +101,12 @@ QAction* TForm1::AddKeys(const QList<QKeySequence>& keys, void (TForm1::*slot)()
 }
 
 void TForm1::AddListMenu() {
-  const QList<QAction*> items = {
+  QAction* sync = nullptr;
+  const QList<QAction*> items = {  // made in this order, the order of the window's actions
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_I)}, &TForm1::ImportClick, QStringLiteral("&Import...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_E)}, &TForm1::ExportClick, QStringLiteral("&Export...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_F)}, &TForm1::FindClick, QStringLiteral("&Find...")),
-      AddKeys({QKeySequence(Qt::Key_F5)}, &TForm1::SyncClick, QStringLiteral("&Sync...")),
+      sync = AddKeys({QKeySequence(Qt::Key_F5)}, &TForm1::SyncClick, QStringLiteral("&Sync...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_P)}, &TForm1::PrintClick, QStringLiteral("&Print...")),
       AddKeys({}, &TForm1::MergeDuplicatesClick, QStringLiteral("Merge &Duplicates...")),
   };
@@ -115,11 +116,11 @@ void TForm1::AddListMenu() {
   redo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, &TForm1::RedoClick);
   ShowHistory();
   index1_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(index1_, &QWidget::customContextMenuRequested, this, [this, items, syncSettings](const QPoint& at) {
+  connect(index1_, &QWidget::customContextMenuRequested, this, [this, items, sync, syncSettings](const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("ListMenu"));
     QList<QAction*> shown = items;  // not the window's other keys, which have no menu entry
-    if (SyncIsSetUp()) shown.insert(shown.indexOf(items[3]) + 1, syncSettings);
+    if (SyncIsSetUp()) shown.insert(shown.indexOf(sync) + 1, syncSettings);
     menu.addActions(shown);
     menu.addSeparator();
     menu.addActions({undo_, redo_});
@@ -260,7 +261,7 @@ bool TForm1::SyncIsSetUp() const {
   try {
     return ReadSyncState(files_).has_value();
   } catch (...) {
-    return true;  // a damaged state is told by Sync, and mended by its settings
+    return false;  // a damaged state: Sync says what is wrong with it
   }
 }
 
@@ -285,6 +286,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   if (autoSync_) autoSync_->Stop();
   QWidget::closeEvent(event);
 }
+
 void TForm1::PrintClick() { Run(KeepsSelection<PrintCommand>, false); }
 void TForm1::UndoClick() { Run(UndoCommand); }
 void TForm1::RedoClick() { Run(RedoCommand); }

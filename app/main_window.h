@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the index list on the background picture, and the column of buttons that
-// start the commands Add, Delete, Edit, View, About and Exit.
+// start the commands Add, Delete, Edit, View, About and Exit. Once sync is set up it also syncs
+// by itself (auto_sync.h), which it only wires: it tells it of each change and of each command's
+// end, and says whether a command runs.
 
 #include <QAction>
 #include <QListView>
@@ -72,8 +74,8 @@ class TForm1 : public QWidget {
   void ShowNotices();
   // An action of the window that runs `slot` on `keys` wherever the focus is in the window.
   QAction* AddKeys(const QList<QKeySequence>& keys, void (TForm1::*slot)(), const QString& text = {});
-  // Import, Export, Find, Sync, Undo and Redo: in the list's right-click menu and on their keys
-  // anywhere in the window.
+  // Import, Export, Find, Sync (and Sync settings... once set up), Print, Merge Duplicates, Undo
+  // and Redo: in the list's right-click menu and on their keys anywhere in the window.
   void AddListMenu();
   // Whether the folder has a sync state: Sync settings... is in the list's menu then.
   bool SyncIsSetUp() const;
