@@ -103,9 +103,12 @@ void AutoSync::PlanInterval() {
   try {
     state = ReadSyncState(host_.files);
   } catch (...) {
-    return;  // told when the next sync by hand or start-up reads it
+    state.reset();  // a damaged state is told by the next sync
   }
-  if (state && state->autoSyncMinutes > 0) Plan(std::chrono::minutes(state->autoSyncMinutes));
+  // Not set up, or turned off: looked at again as often as a sync would be by default, for
+  // another window or the command line may set it up or turn it on meanwhile.
+  const bool on = state && state->autoSyncMinutes > 0;
+  Plan(std::chrono::minutes(on ? state->autoSyncMinutes : kDefaultAutoSyncMinutes));
 }
 
 void AutoSync::Stop() {
@@ -137,10 +140,9 @@ void AutoSync::Launch() {
     state = ReadSyncState(host_.files);
   } catch (...) {
     Report(std::current_exception());
-    return;
+    return PlanInterval();
   }
-  // Not set up, or turned off: nothing more until the settings or a sync by hand say otherwise.
-  if (!state || state->autoSyncMinutes <= 0) return;
+  if (!state || state->autoSyncMinutes <= 0) return PlanInterval();
   std::string password;
   if (!state->user.empty()) {
     std::optional<std::string> kept = services_.passwords->Find(state->book, state->user);

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's sync by itself. Once the folder is set up it syncs a few seconds after the
 // window opens, every few minutes (the folder's SyncState::autoSyncMinutes; never at 0) and a
-// few seconds after each change made in the window. It runs on a thread of its own without a
+// few seconds after each change made in the window; a folder not set up, or with the sync by
+// itself off, is looked at again as often. It runs on a thread of its own without a
 // window, with a kept password only, and it writes info.dat only while no command of the window
 // runs and no dialog is open: until then the thread waits (SyncOptions::waitToWrite), never the
 // window. Nothing is shown but a conflict, a refusal or a failure, and the same failure only

@@ -98,7 +98,8 @@ TEST_F(AutoSyncTest, ItSyncsAFewSecondsAfterStartAndThenEveryInterval) {
   EXPECT_EQ(driver.seen, QStringList());
 }
 
-// Never set up, or turned off: nothing is sent and nothing more is planned.
+// Never set up, or turned off: nothing is sent, and the folder is looked at again after the
+// default interval.
 TEST_F(AutoSyncTest, WithoutASetupOrWhenTurnedOffItDoesNothing) {
   for (const bool setUp : {false, true}) {
     OpenSyncing(kSmith);
@@ -109,9 +110,13 @@ TEST_F(AutoSyncTest, WithoutASetupOrWhenTurnedOffItDoesNothing) {
     Start();
     SyncNow();
     EXPECT_TRUE(server.requests.empty()) << setUp;
-    EXPECT_FALSE(clock->planned) << setUp;
+    EXPECT_EQ(clock->delays.back(), minutes(15)) << setUp;
     EXPECT_EQ(driver.seen, QStringList()) << setUp;
   }
+  SetAutoSyncMinutes(files, 20);  // turned on meanwhile, as by another window
+  SyncNow();
+  EXPECT_EQ(server.cards.size(), 1u);
+  EXPECT_EQ(clock->delays.back(), minutes(20));
 }
 
 // A change made in the window brings the next sync a few seconds near; what the sync changed
