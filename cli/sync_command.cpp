@@ -1,5 +1,5 @@
 // sync setup URL [--user NAME] [--book NAME] [--password-command CMD] | sync [--dry-run]
-// [--force-delete]: the folder's address book on a CardDAV server, and the report of a sync on
+// [--force-delete] [--quiet]: the folder's address book on a CardDAV server, and the report of a sync on
 // stdout.
 #include <fcntl.h>
 #include <stdio.h>
@@ -107,7 +107,7 @@ int NoBookChosen(Invocation& call, const std::vector<AddressBook>& books, const 
 
 // A password in the address is used for this setup alone: it is neither kept nor shown.
 int Setup(Invocation& call) {
-  for (const char* option : {"--dry-run", "--force-delete"})
+  for (const char* option : {"--dry-run", "--force-delete", "--quiet"})
     if (call.Has(option)) throw UsageError(std::string("sync setup takes no option ") + option);
   const UrlLogin given = SplitLogin(call.operands[1]);
   SyncState who;
@@ -153,6 +153,14 @@ int Sync(Invocation& call) {
                         " too, run tolvane sync --force-delete; to get them back " +
                         (here ? "from the server" : "onto the server") + ", remove " + kSyncStateFileName +
                         " and run tolvane sync.");
+  }
+  if (call.Has("--quiet")) {
+    // For a timer: what the user must see to, the conflicts and the refusals, and nothing else.
+    SyncReport needsTheUser;
+    needsTheUser.conflicts = r.conflicts;
+    needsTheUser.refused = r.refused;
+    for (const std::string& line : SyncReportLines(needsTheUser)) call.out.Line(line);
+    return 0;
   }
   for (const std::string& line : SyncReportLines(r)) call.out.Line(line);
   call.out.Line((options.dryRun ? "Would sync: " : "Synced: ") + SyncCounts(r) + ", " +

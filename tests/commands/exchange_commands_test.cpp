@@ -402,7 +402,8 @@ TEST_F(ExchangeCommands, TheListsMenuHoldsItsCommandsWithTheirKeys) {
       EXPECT_TRUE(action->isShortcutVisibleInContextMenu()) << action->text().toStdString();  // shown beside it
     }
   EXPECT_EQ(texts, (QStringList{"&Import... Ctrl+I", "&Export... Ctrl+E", "&Find... Ctrl+F", "&Sync... F5",
-                                "&Print... Ctrl+P", "Merge &Duplicates... ", "Undo Ctrl+Z", "Redo Ctrl+Shift+Z"}));
+                                "&Print... Ctrl+P", "Merge &Duplicates... ", "Sync se&ttings... ", "Undo Ctrl+Z",
+                                "Redo Ctrl+Shift+Z"}));
   EXPECT_EQ(form->indexList()->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 

@@ -294,6 +294,7 @@ ShownMenu MenuOpenedBy(QListView* list, const std::function<void()>& open) {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
       ++shown.opened;
       for (const QAction* action : menu->actions()) {
+        if (!action->isVisible()) continue;
         const bool keysShown = action->isShortcutVisibleInContextMenu() && !action->shortcut().isEmpty();
         shown.items << action->text() + (keysShown ? "\t" + action->shortcut().toString(QKeySequence::NativeText) : "");
       }
@@ -307,13 +308,19 @@ ShownMenu MenuOpenedBy(QListView* list, const std::function<void()>& open) {
   return shown;
 }
 
+// Sync settings... is there only once the folder has a sync state, below Sync.
 TEST_F(MainWindowKeys, TheListsMenuHoldsItsCommandsWithTheirKeysAndThenUndoAndRedo) {
-  const ShownMenu shown =
-      MenuOpenedBy(form->indexList(), [&] { emit form->indexList()->customContextMenuRequested(QPoint(4, 4)); });
-  EXPECT_EQ(shown.items, (QStringList{"&Import...\tCtrl+I", "&Export...\tCtrl+E", "&Find...\tCtrl+F", "&Sync...\tF5",
-                                      "&Print...\tCtrl+P", "Merge &Duplicates...", "", "Undo\tCtrl+Z",
-                                      "Redo\tCtrl+Shift+Z"}));
-  EXPECT_EQ(shown.at, QPoint(4, 4));
+  for (const bool setUp : {false, true}) {
+    SCOPED_TRACE(setUp ? "set up" : "not set up");
+    if (setUp) dir.Write("info.syn", "tolvane sync state 1\nbook\thttp://127.0.0.1:1/book/\n");
+    const ShownMenu shown =
+        MenuOpenedBy(form->indexList(), [&] { emit form->indexList()->customContextMenuRequested(QPoint(4, 4)); });
+    QStringList expected{"&Import...\tCtrl+I", "&Export...\tCtrl+E", "&Find...\tCtrl+F", "&Sync...\tF5",
+                         "&Print...\tCtrl+P", "Merge &Duplicates...", "", "Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z"};
+    if (setUp) expected.insert(4, "Sync se&ttings...");
+    EXPECT_EQ(shown.items, expected);
+    EXPECT_EQ(shown.at, QPoint(4, 4));
+  }
 }
 
 // Shift+F10 and the Menu key open the list's menu below the selected row, as the right button

@@ -292,7 +292,9 @@ def check_list_menu():
         menu = wait_for(f"{keys} opened no menu", lambda: menus_shown and menus_shown[0])
         def menu_items():
             menu.clearCache()  # its items as they are now
-            return [i.name for i in menu if i is not None and i.getRole() == pyatspi.ROLE_MENU_ITEM]
+            # An entry the window hides (Sync settings... before a sync is set up) is no item.
+            return [i.name for i in menu if i is not None and i.getRole() == pyatspi.ROLE_MENU_ITEM
+                    and i.getState().contains(pyatspi.STATE_VISIBLE)]
         items = wait_for(f"the menu of {keys} has no items", menu_items)
         expect_equal(f"the items of the menu of {keys}", items[:6],
                      ["Import...", "Export...", "Find...", "Sync...", "Print...", "Merge Duplicates..."])
@@ -327,7 +329,8 @@ def check_sync_setup():
     setup = wait_window("Sync Setup")
     edits = [c for c in descendants(setup) if c.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT,
                                                               pyatspi.ROLE_PASSWORD_TEXT)]
-    expect_equal("the Sync Setup's fields", [e.name for e in edits], ["Address:", "User:", "Password:"])
+    expect_equal("the Sync Setup's fields", [e.name for e in edits],
+                 ["Address:", "User:", "Password:", "Minutes between two syncs"])
     expect_equal("the Sync Setup's field with the focus",
                  [e.name for e in edits if has(e, pyatspi.STATE_FOCUSED)], ["Address:"])
     subprocess.run(["xdotool", "type", "--delay", "10", "http://dav.example.org/"], check=True)

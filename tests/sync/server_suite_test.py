@@ -140,8 +140,11 @@ def scenario(server, root):
                 r[1 + PHONE1] = phone
         write_records(folder, records)
     run(two)
-    out = run(one, password=None)
-    check(summary(out, "conflict") == 1 and "conflict: Smith" in out, out)
+    # For a timer, --quiet prints the conflict and nothing that needs no one.
+    out = run(one, "--quiet", password=None)
+    check(out.startswith("conflict: Smith") and out.count("\n") == 1, out)
+    out = run(one, "--quiet", password=None)
+    check(out == "", "a quiet sync with nothing to tell printed: " + out)
     run(two)
     check(contents(one) == contents(two), "after the conflict")
     smiths = [r for r in read_records(one) if r[1] == b"Smith"]

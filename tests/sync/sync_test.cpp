@@ -877,6 +877,27 @@ TEST(SyncState, IsOwnOnlyWhenNobodyElseCanWriteIt) {
   }
 }
 
+// A state written before the interval was kept is read with the default one; the line is
+// read back as written.
+TEST(SyncStateFile, TheAutoSyncLineIsReadAsWrittenAndDefaultsWhenMissing) {
+  TempDir dir;
+  ContactFiles files(dir.path());
+  const std::pair<const char*, int> cases[] = {{"", kDefaultAutoSyncMinutes}, {"auto-sync\t7\n", 7},
+                                               {"auto-sync\toff\n", 0}};
+  for (const auto& [line, minutes] : cases) {
+    dir.Write("info.syn", std::string("tolvane sync state 1\nbook\thttp://127.0.0.1:1/book/\n") + line);
+    auto state = ReadSyncState(files);
+    ASSERT_TRUE(state) << line;
+    EXPECT_EQ(state->autoSyncMinutes, minutes) << line;
+    WriteSyncState(files, *state);
+    EXPECT_EQ(ReadSyncState(files)->autoSyncMinutes, minutes) << line;
+  }
+  for (const char* bad : {"auto-sync\t0\n", "auto-sync\tsoon\n", "auto-sync\t-1\n"}) {
+    dir.Write("info.syn", std::string("tolvane sync state 1\n") + bad);
+    EXPECT_THROW(ReadSyncState(files), SyncError) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace tolvane
 
