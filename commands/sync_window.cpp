@@ -151,7 +151,7 @@ void SyncSetupWindow::SetMessage(const QString& text) { message_->setText(text);
 void SyncSetupWindow::SpeedButton1Click() {
   if (address().empty()) return SetMessage(QStringLiteral("Give the address of the address book or of its server."));
   try {
-    RequireSafeUrl(address());
+    RequireSafeUrl(SplitLogin(address()).url);  // a bare host name is tried as https://NAME/
   } catch (const SyncError& error) {
     address_->setFocus();
     return SetMessage(Sentence(error.what()));

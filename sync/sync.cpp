@@ -77,8 +77,13 @@ class SyncRun {
       if (plan.HasServerActions()) plan = Plan(true);
       if (options_.waitToWrite && !options_.waitToWrite()) throw SyncStopped();
       WriteTransaction write(files_, WriteRulesFrom(read));
-      if (const auto now = ReadSyncState(files_); now && !SameCards(*now, before))
-        throw SyncError("another sync of this folder ran meanwhile: sync again");
+      if (const auto now = ReadSyncState(files_)) {
+        if (!SameCards(*now, before)) throw SyncError("another sync of this folder ran meanwhile: sync again");
+        // Sync settings... may have changed these meanwhile: the file's are kept.
+        state_.user = now->user;
+        state_.passwordCommand = now->passwordCommand;
+        state_.autoSyncMinutes = now->autoSyncMinutes;
+      }
       if (write.fileChanged()) {  // a window's change made meanwhile: planned again under the lock
         locals_.clear();
         ReadLocal();

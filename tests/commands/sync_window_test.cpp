@@ -176,6 +176,18 @@ TEST_F(SyncWindow, EnterOnARefusedAddressSaysWhyAndAScreenReaderReadsIt) {
   EXPECT_EQ(ReaderName(Find<QLabel>(&password, "Message")), "The password was refused.");
 }
 
+// A host name typed without a scheme is taken, as https://NAME/.
+TEST_F(SyncWindow, ABareHostNameIsTakenByTheSetupWindow) {
+  SyncSetupWindow setup(nullptr);
+  auto* address = Find<QLineEdit>(&setup, "Address");
+  address->setText(QStringLiteral("dav.example.org"));
+  setup.show();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(address, &press);
+  EXPECT_EQ(setup.result(), QDialog::Accepted) << Find<QLabel>(&setup, "Message")->text().toStdString();
+  EXPECT_EQ(SplitLogin(setup.address()).url, "https://dav.example.org/");
+}
+
 // The progress is read as the text it shows, the count of requests with it.
 TEST_F(SyncWindow, AScreenReaderReadsTheProgressAsItIsShown) {
   SyncProgress progress;

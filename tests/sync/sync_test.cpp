@@ -373,6 +373,24 @@ TEST(Sync, RefusedAndDeletedCardsAreNamedByTheirLabel) {
   EXPECT_EQ(a.last.deletedThere[0].name, "Smith, Ann");
 }
 
+// Sync settings... changing the interval while a sync runs: the sync's state keeps it.
+TEST(Sync, AnIntervalChangedDuringASyncIsKept) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1")});
+  a.Sync(server);
+  server.Store("/book/j.vcf", CardText("N:Jones;;;;\r\nTEL:2\r\n"));
+  server.before = [&](const Request& r) {
+    if (r.body.find("addressbook-multiget") == std::string::npos) return;
+    SyncState changed = *ReadSyncState(ContactFiles(a.dir.path()));
+    changed.autoSyncMinutes = 60;
+    WriteSyncState(ContactFiles(a.dir.path()), changed);
+  };
+  a.Sync(server);
+  EXPECT_EQ(a.last.received.size(), 1u);
+  EXPECT_EQ(ReadSyncState(ContactFiles(a.dir.path()))->autoSyncMinutes, 60);
+}
+
 // A sync told to stop before it writes (the desktop's, at exit) leaves info.dat as it was; what
 // it sent is on the server, and the next sync takes it in with no duplicate.
 TEST(Sync, StoppedBeforeItWritesTheNextSyncFinishesTheWork) {
