@@ -174,12 +174,15 @@ void TForm1::SelectRecord(std::size_t k) {
 
 template <typename Command>
 void TForm1::Run(Command command, bool changes, bool namesFiles) {
+  const Audience told{.namesFiles = namesFiles, .changing = changes, .reloaded = true};
+  const auto tell = [this, told](const std::exception_ptr& error) {
+    ShowErrorBox(this, ErrorText(error, told));
+  };
   try {
-    if (command(CommandContext{this, files_, index_, Selected(), &history_}))
+    if (command(CommandContext{this, files_, index_, Selected(), &history_, tell}))
       index1_->selectionModel()->clear();  // the selected entry is gone
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    const Audience told{.namesFiles = namesFiles, .changing = changes, .reloaded = true};
     switch (KindOf(error)) {
       case ErrorKind::File:
       case ErrorKind::OwnFile:

@@ -4,6 +4,8 @@
 // by another program leaves behind, and the start-up load.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <array>
 
 #include <QCoreApplication>
@@ -684,6 +686,9 @@ struct Outcome {
   std::vector<int> openFds;
   std::vector<std::string> log, targets;
   std::string failedCall;
+  // The text of the typed field when the entry dialog opened again after a failed write;
+  // empty when it did not. It is cancelled then.
+  QString reopened;
 };
 
 struct FaultParam {
@@ -727,7 +732,16 @@ class CommandFileFailure : public CommandTest, public ::testing::WithParamInterf
     Outcome out;
     {
       ScopedFileSystem scoped(&fs);
-      Respond(Answer(), &out.box, kFaultFill);
+      int entryDialogs = 0;
+      ModalScript& script = Answer();
+      for (int i = 0; i < 4; ++i)
+        script.Then([&](QWidget* w) {
+          if (w->objectName().startsWith("add") && w->objectName() != "addwhat" && ++entryDialogs > 1) {
+            out.reopened = w->findChild<QLineEdit*>(kFaultFill[0].first)->text();
+            return ClickButton(w, "SpeedButton2");
+          }
+          Respond(&out.box, kFaultFill)(w);
+        });
       (form.get()->*GetParam().command.handler)();
       QCoreApplication::processEvents();  // the window's release of the retired backup
     }
@@ -774,6 +788,7 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
   ASSERT_EQ(good.log[lastOfCommand - 1], "Close");
   ASSERT_EQ(good.targets[lastOfCommand - 1], "info.lck");
 
+  int reopenings = 0;
   for (long n = 1; n <= static_cast<long>(good.log.size()); ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " (" + good.log[n - 1] + ") fails");
     Reset();
@@ -811,6 +826,13 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
     }
     const std::string& before = GetParam().fixture->bytes;
     ExpectErrorBox(bad.box, QString::fromLatin1(error.userText));
+    // A write that failed without touching the file gives the form back with the typed text;
+    // its Cancel ends the command as the first failure would have.
+    if (!bad.reopened.isEmpty()) {
+      EXPECT_TRUE(add || std::string_view(command.name) == "Edit");
+      EXPECT_EQ(bad.reopened, kFaultFill[0].second);
+      ++reopenings;
+    }
     EXPECT_EQ(bad.dat, n > lastRename ? good.dat : before);
     // info.bak: the old backup, or the old info.dat once it is in place.
     if (n <= firstRename) EXPECT_EQ(bad.bak, kOldBackup);
@@ -831,6 +853,8 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
     EXPECT_EQ(next.seen, good.seen);
     EXPECT_EQ(next.bak, good.bak);
   }
+  // Add and Edit have writes that fail before they touch the file.
+  EXPECT_EQ(reopenings > 0, add || std::string_view(command.name) == "Edit");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -839,6 +863,115 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.command.name) + "_" + info.param.error.name + "_" +
              info.param.fixture->name;
     });
+
+// ---------------------------------------------------------------------------------------------
+// A write that fails and leaves the file as it was keeps what the user typed.
+
+// The folder as a read-only one is, for anyone (the tests run as root): every open for writing,
+// rename, link and removal is refused while `readOnly` is on.
+class ReadOnlyFolder : public ForwardingFileSystem {
+ public:
+  bool readOnly = true;
+  int Open(const std::string& path, int flags, unsigned mode) override {
+    if (readOnly && (flags & (O_WRONLY | O_RDWR | O_CREAT))) return -EACCES;
+    return ForwardingFileSystem::Open(path, flags, mode);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return readOnly ? -EACCES : ForwardingFileSystem::Rename(from, to);
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    return readOnly ? -EACCES : ForwardingFileSystem::Link(from, to);
+  }
+  int Unlink(const std::string& path) override { return readOnly ? -EACCES : ForwardingFileSystem::Unlink(path); }
+};
+
+struct KeptCase {
+  const char* name;
+  void (TForm1::*handler)();
+  const char* kind;    // the "Add What?" option; nullptr for Edit
+  const char* dialog;  // the entry dialog's object name
+  Fill fill;           // what the user types
+  std::string dat;     // info.dat once the second Ok has written it
+  QStringList rows;
+};
+
+const KeptCase kKeptCases[] = {
+    {"AddCompany", &TForm1::SpeedButton1Click, "RadioButton2", "add2",
+     {{"Name1", "Zeta Ltd"}, {"city1", "Oslo"}, {"notes1", "two\nlines"}},
+     kFile + "!\xFF" "2\r\nZeta Ltd\r\n\r\n\r\nOslo\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+             "two\r\nlines\r\n",
+     {"Acme", "Manuals", kSmithLabel, "Zeta Ltd"}},
+    {"EditPerson", &TForm1::SpeedButton3Click, nullptr, "add",
+     {{"lastname1", "Smythe"}, {"notes1", "new note"}},
+     Lines({"!\xFF" "1", "Smythe", "John", "Jo", "", "Johnny", "1970-01-01", "1 Main St", "4",
+            "K\xF6ln", "", "Germany", "50667", "555-0100", "", "555-0199", "Engineer", "Acme",
+            "john@example.org", "example.org/john", "new note"}) + kAcme + kManuals,
+     {"Acme", "Manuals", "Smythe, John  (Jo)"}},
+};
+
+class CommandKeepsTyped : public CommandTest, public ::testing::WithParamInterface<KeptCase> {
+ protected:
+  // Runs the command in the read-only folder: the kind is chosen, the fields filled and Ok
+  // pressed; the error box is read; `then` answers the dialog when it comes back, after the
+  // texts it shows again are read into `shown`.
+  void RunReadOnly(ReadOnlyFolder& fs, BoxSeen* box, Texts* shown, ModalScript::Step then) {
+    const KeptCase& c = GetParam();
+    Select(kSmithLabel);
+    ModalScript& script = Answer();
+    if (c.kind)
+      script.Then([&c](QWidget* w) {
+        w->findChild<QRadioButton*>(c.kind)->setChecked(true);
+        ClickButton(w, "SpeedButton1");
+      });
+    Texts wanted;
+    for (const auto& [name, text] : c.fill) wanted[name] = text;
+    script.Then(FillAndOk(c.fill)).Then(ReadBox(box)).Then([=, &fs](QWidget* w) {
+      *shown = TextsOf(w, wanted);
+      then(w);
+    });
+    ScopedFileSystem scoped(&fs);
+    (form.get()->*c.handler)();
+    EXPECT_EQ(Pending(), 0u);
+  }
+};
+
+TEST_P(CommandKeepsTyped, TheFormComesBackWithTheTextAndASecondOkWritesIt) {
+  const KeptCase& c = GetParam();
+  ReadOnlyFolder fs;
+  BoxSeen box;
+  Texts shown;
+  RunReadOnly(fs, &box, &shown, [&fs](QWidget* w) {
+    fs.readOnly = false;  // the user makes the folder writable, and presses Ok again
+    ClickButton(w, "SpeedButton1");
+  });
+  ExpectErrorBox(box, QStringLiteral("File access denied."));
+  for (const auto& [name, text] : c.fill) EXPECT_EQ(shown[name], text) << name;
+  QStringList seen = {c.dialog, "", c.dialog};
+  if (c.kind) seen.prepend("addwhat");
+  EXPECT_EQ(Seen(), seen);
+  EXPECT_EQ(Dat(), c.dat);
+  EXPECT_EQ(Rows(), c.rows);
+  EXPECT_EQ(form->index().LabelCount(), 3u + (c.kind != nullptr));
+}
+
+TEST_P(CommandKeepsTyped, CancelOfTheFormThatCameBackWritesNothing) {
+  const KeptCase& c = GetParam();
+  ReadOnlyFolder fs;
+  BoxSeen box;
+  Texts shown;
+  RunReadOnly(fs, &box, &shown, [&fs](QWidget* w) {
+    fs.readOnly = false;
+    ClickButton(w, "SpeedButton2");
+  });
+  ExpectErrorBox(box, QStringLiteral("File access denied."));
+  EXPECT_EQ(shown.size(), c.fill.size());
+  EXPECT_EQ(Dat(), kFile);
+  EXPECT_FALSE(HasBak());
+  EXPECT_EQ(Rows(), kRows);
+  EXPECT_EQ(form->index().LabelCount(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandKeepsTyped, ::testing::ValuesIn(kKeptCases), ByName());
 
 // The start-up load with each of its file-system calls failing in turn: the error box gives
 // the failure's message, info.dat is as it was, the list holds records of the file (those
