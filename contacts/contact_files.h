@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,8 @@ class ContactFiles {
   TextFile old;  // reads info.dat in a rewrite, while dat writes its new contents
   FolderLock lock;
   FileStamp seen;  // info.dat as this program last read or wrote it
+  // The last bytes of info.dat as `seen` names it (index/follow_appends.h), when they were read.
+  std::optional<std::string> seenTail;
   std::chrono::milliseconds lockWait{5000};
   std::vector<Notice> notices;
 

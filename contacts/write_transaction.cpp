@@ -20,7 +20,10 @@ WriteTransaction::WriteTransaction(ContactFiles& files, const WriteRules& rules)
 
 void WriteTransaction::Commit(const WriteOutcome& outcome) {
   known_ = FileStamp::Of(files_.dat.info());
-  if (rules_.seenFollows) files_.seen = known_;
+  if (rules_.seenFollows) {
+    files_.seen = known_;
+    files_.seenTail.reset();  // read at the next look that finds the file as written
+  }
   if (outcome.flushError) files_.notices.push_back({Notice::Kind::NotFlushed, outcome.flushError});
 }
 
