@@ -71,6 +71,14 @@ TForm1::TForm1(ContactFiles& files, QWidget* parent)
   index1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   index1_->setTextElideMode(Qt::ElideRight);
   index1_->installEventFilter(this);
+  loadFailure_ = new QLabel(index1_->viewport());
+  loadFailure_->setObjectName(QStringLiteral("loadFailure"));
+  loadFailure_->setWordWrap(true);
+  loadFailure_->setAlignment(Qt::AlignCenter);
+  loadFailure_->setTextFormat(Qt::PlainText);
+  loadFailure_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  loadFailure_->setContentsMargins(8, 8, 8, 8);
+  loadFailure_->hide();
   index1_->viewport()->installEventFilter(this);
   new TypeToFind(index1_, index_);
   connect(index1_, &QListView::doubleClicked, this, &TForm1::SpeedButton4Click);
@@ -143,13 +151,22 @@ void TForm1::AddCommandKeys() {
 
 void TForm1::FormCreate() { Load(); }
 
+QString TForm1::loadFailureText() const { return loadFailure_->isHidden() ? QString() : loadFailure_->text(); }
+
 bool TForm1::Load() {
   bool whole = false;
   try {
     LoadIndex(files_, index_);
     whole = true;
+    loadFailure_->hide();
   } catch (...) {
-    ShowErrorBox(this, ErrorText(std::current_exception(), {}));
+    const std::exception_ptr error = std::current_exception();
+    if (index_.LabelCount() == 0) {
+      loadFailure_->setText(LoadFailureText(error));
+      loadFailure_->setGeometry(index1_->viewport()->rect());
+      loadFailure_->show();
+    }
+    ShowErrorBox(this, ErrorText(error, {}));
   }
   ShowNotices();
   return whole;
@@ -240,6 +257,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // when the window is activated again does not. A click on a row of a window that was never
   // active gives the list the focus only after the click has selected the row, so that click
   // counts as the moment the list becomes focused.
+  if (watched == index1_->viewport() && event->type() == QEvent::Resize)
+    loadFailure_->setGeometry(index1_->viewport()->rect());
   const bool entering =
       (watched == index1_ && event->type() == QEvent::FocusIn) ||
       (watched == index1_->viewport() && event->type() == QEvent::MouseButtonPress);

@@ -3,6 +3,7 @@
 // start the commands Add, Delete, Edit, View, About and Exit.
 
 #include <QAction>
+#include <QLabel>
 #include <QListView>
 #include <QWidget>
 
@@ -22,6 +23,8 @@ class TForm1 : public QWidget {
 
   const ContactIndex& index() const { return index_; }
   QListView* indexList() const { return index1_; }
+  // The words over the empty list when the last load failed; empty once a load succeeded.
+  QString loadFailureText() const;
 
  public slots:
   void SpeedButton1Click();  // Add
@@ -77,6 +80,8 @@ class TForm1 : public QWidget {
   ContactIndex index_;
   IndexModel model_;
   QListView* index1_;
+  // Says over the list that the book could not be read; no entry of the list.
+  QLabel* loadFailure_;
   bool listFocused_ = false;  // whether the list has become the focused control yet
   SyncServices sync_;
   UndoHistory history_;  // the changes made in this window

@@ -32,11 +32,13 @@ struct DataFile {
 // Reads the labels of the open info.dat into the index, and keeps its last bytes in `tail`.
 void ReadRecords(DataFile& data, ContactIndex& index, const LoadOptions& options,
                  const std::string& path, std::optional<std::string>& tail) {
-  tail = ReadSeenTail(data.fd, data.info.size, path);
   const int read = ScanLabels(data.fd, data.info.size, index.TableToLoad(), options);
-  const int closed = data.Close();
-  Check(read, path);
-  Check(closed, path);
+  if (read) {
+    data.Close();
+    Check(read, path);
+  }
+  tail = ReadSeenTail(data.fd, data.info.size, path);
+  Check(data.Close(), path);
 }
 
 template <typename Work>

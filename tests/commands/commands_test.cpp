@@ -18,6 +18,8 @@
 #include <map>
 #include <tuple>
 
+#include "entries/entry_operations.h"
+#include "index/load_index.h"
 #include "support/fixtures.h"
 #include "support/form_fixture.h"
 #include "support/planted_backup.h"
@@ -1107,6 +1109,103 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// Another window of the same folder only appends: this window's View, Edit and Delete go on,
+// and its list takes the new entries with the selection kept.
+
+// What the other window does to the folder, through the engine as its own commands do.
+struct OtherWindow {
+  ContactFiles files;
+  ContactIndex index;
+  explicit OtherWindow(const std::string& folder) : files(folder) { LoadIndex(files, index); }
+};
+
+const Record kAtlas{RecordKind::Site, {"Atlas", "maps.example.org"}, "old maps"};
+const std::string kAtlasBytes = Lines({"!\xFF" "3", "Atlas", "maps.example.org", "old maps"});
+
+struct AppendedCase {
+  const char* name;
+  void (TForm1::*handler)();
+  std::string dat;    // info.dat afterwards
+  QStringList rows;   // the list afterwards
+  QString selected;   // the selected entry afterwards
+};
+
+const AppendedCase kAppendedCases[] = {
+    {"View", &TForm1::SpeedButton4Click, kFile + kAtlasBytes, {"Acme", "Atlas", "Manuals", kSmithLabel},
+     "Manuals"},
+    {"Edit", &TForm1::SpeedButton3Click,
+     kSmith + kAcme + Lines({"!\xFF" "3", "Manuals 2", "docs/index", "first line", "second line"}) +
+         kAtlasBytes,
+     {"Acme", "Atlas", "Manuals 2", kSmithLabel}, ""},
+    {"Delete", &TForm1::SpeedButton2Click, kSmith + kAcme + kAtlasBytes, {"Acme", "Atlas", kSmithLabel},
+     ""},
+};
+
+class CommandAfterAnotherAdd : public CommandTest, public ::testing::WithParamInterface<AppendedCase> {};
+
+TEST_P(CommandAfterAnotherAdd, GoesOnAndTheListTakesTheNewEntry) {
+  const AppendedCase& c = GetParam();
+  Select("Manuals");
+  OtherWindow other(dir.path());
+  AddEntry(other.files, other.index, kAtlas);
+  BoxSeen box;
+  Answer()
+      .Then([&](QWidget* w) {
+        if (w->objectName() == "add3") FillIn(w, {{"Name1", "Manuals 2"}});
+        ClickButton(w, "SpeedButton1");
+      })
+      .Then(ReadBox(&box));
+  (form.get()->*c.handler)();
+  EXPECT_FALSE(box.shown) << box.text.toStdString();
+  EXPECT_EQ(Dat(), c.dat);
+  EXPECT_EQ(Rows(), c.rows);
+  EXPECT_EQ(SelectedText(), c.selected);
+  // The list names the records of the file as they are: the new entry opens its own record.
+  Select("Atlas");
+  Texts shown;
+  Answer().Then([&](QWidget* w) {
+    shown = TextsOf(w, {{"name", {}}});
+    ClickButton(w, "SpeedButton1");
+  });
+  form->SpeedButton4Click();
+  EXPECT_EQ(Seen(), QStringList{"info_3"});
+  EXPECT_EQ(shown["name"], "Atlas.");
+}
+
+// Records appended one after another, and a last line without a line end that the append
+// closes, are taken the same way.
+TEST_F(CommandTest, SeveralAppendsAfterAnOpenLastLineAreTaken) {
+  Open(kFile.substr(0, kFile.size() - 2));
+  Select("Manuals");
+  OtherWindow other(dir.path());
+  AddEntry(other.files, other.index, kAtlas);
+  AddEntry(other.files, other.index, Record{RecordKind::Site, {"Zoo", ""}, ""});
+  Answer().Then(Press("SpeedButton1"));
+  form->SpeedButton4Click();
+  EXPECT_EQ(Seen(), QStringList{"info_3"});
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Atlas", "Manuals", kSmithLabel, "Zoo"}));
+  EXPECT_EQ(SelectedText(), "Manuals");
+}
+
+// The other window's Edit is a change of what this window shows, as any other change is.
+TEST_P(CommandAfterAnotherAdd, AnotherWindowsEditIsRefusedAsBefore) {
+  const AppendedCase& c = GetParam();
+  Select("Manuals");
+  OtherWindow other(dir.path());
+  AddEntry(other.files, other.index, kAtlas);
+  EditEntry(other.files, other.index, 3, Record{RecordKind::Site, {"Handbooks", "docs/index"}, ""});
+  const std::string changed = Dat();
+  BoxSeen box;
+  Respond(Answer(), &box, {{"Name1", "Manuals 2"}});
+  (form.get()->*c.handler)();
+  ASSERT_TRUE(box.shown);
+  EXPECT_TRUE(box.text.contains(kChangedText)) << box.text.toStdString();
+  EXPECT_EQ(Dat(), changed);
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Atlas", "Handbooks", kSmithLabel}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandAfterAnotherAdd, ::testing::ValuesIn(kAppendedCases), ByName());
+
 // The other program changes the file while the command's dialog waits for the user.
 class CommandChangedWhileAsking : public CommandTest,
                                   public ::testing::WithParamInterface<ChangedCommand> {};
@@ -1200,6 +1299,40 @@ TEST_F(CommandStartUp, DirectoryNamedInfoDatIsReportedAndTheListIsEmpty) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(Rows(), QStringList());
   EXPECT_TRUE(std::filesystem::is_directory(dir / "info.dat"));
+  // The empty list says why it is empty, in words that name the file; no row says it.
+  const QString why = QStringLiteral("The address book could not be read: %1 is a folder.")
+                          .arg(QString::fromStdString(dir / "info.dat"));
+  EXPECT_EQ(form->loadFailureText(), why);
+  auto* shown = form->indexList()->viewport()->findChild<QLabel*>("loadFailure");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->text(), why);
+  EXPECT_EQ(shown->geometry(), form->indexList()->viewport()->rect());
+  // Once the book loads, the words are gone.
+  std::filesystem::remove(dir / "info.dat");
+  dir.Write("info.dat", kFile);
+  form->FormCreate();
+  EXPECT_EQ(form->loadFailureText(), QString());
+  EXPECT_FALSE(shown->isVisible());
+  EXPECT_EQ(Rows(), kRows);
+}
+
+TEST_F(CommandStartUp, AnUnreadableBookSaysSoOverTheEmptyList) {
+  dir.Write("info.dat", kFile);
+  FaultyFileSystem fs;
+  fs.FailOpenOf("info.dat", EACCES);
+  BoxSeen box;
+  Answer().Then(ReadBox(&box));
+  {
+    ScopedFileSystem scoped(&fs);
+    OpenWindow();
+  }
+  ExpectErrorBox(box, QStringLiteral("File access denied."));
+  EXPECT_EQ(Rows(), QStringList());
+  EXPECT_EQ(form->loadFailureText(),
+            QStringLiteral("The address book could not be read: %1 may not be read or written here: "
+                           "permission denied.")
+                .arg(QString::fromStdString(dir / "info.dat")));
 }
 
 // A Person cut short by the next record's marker line: the Edit form shows its missing fields
