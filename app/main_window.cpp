@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
@@ -71,14 +72,6 @@ TForm1::TForm1(ContactFiles& files, QWidget* parent)
   index1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   index1_->setTextElideMode(Qt::ElideRight);
   index1_->installEventFilter(this);
-  loadFailure_ = new QLabel(index1_->viewport());
-  loadFailure_->setObjectName(QStringLiteral("loadFailure"));
-  loadFailure_->setWordWrap(true);
-  loadFailure_->setAlignment(Qt::AlignCenter);
-  loadFailure_->setTextFormat(Qt::PlainText);
-  loadFailure_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  loadFailure_->setContentsMargins(8, 8, 8, 8);
-  loadFailure_->hide();
   index1_->viewport()->installEventFilter(this);
   new TypeToFind(index1_, index_);
   connect(index1_, &QListView::doubleClicked, this, &TForm1::SpeedButton4Click);
@@ -151,23 +144,19 @@ void TForm1::AddCommandKeys() {
 
 void TForm1::FormCreate() { Load(); }
 
-QString TForm1::loadFailureText() const { return loadFailure_->isHidden() ? QString() : loadFailure_->text(); }
 
 bool TForm1::Load() {
   bool whole = false;
   try {
     LoadIndex(files_, index_);
     whole = true;
-    loadFailure_->hide();
+    loadFailure_.clear();
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    if (index_.LabelCount() == 0) {
-      loadFailure_->setText(LoadFailureText(error));
-      loadFailure_->setGeometry(index1_->viewport()->rect());
-      loadFailure_->show();
-    }
+    loadFailure_ = LoadFailureText(error);
     ShowErrorBox(this, ErrorText(error, {}));
   }
+  index1_->viewport()->update();
   ShowNotices();
   return whole;
 }
@@ -190,8 +179,9 @@ void TForm1::SelectRecord(std::size_t k) {
 }
 
 template <typename Command>
-void TForm1::Run(Command command, bool changes, bool namesFiles) {
-  const Audience told{.namesFiles = namesFiles, .changing = changes, .reloaded = true};
+void TForm1::Run(Command command, bool changes, bool namesFiles, FileUse fileUse, FileUse bookUse) {
+  const Audience told{.namesFiles = namesFiles, .fileUse = fileUse, .bookUse = bookUse,
+                      .changing = changes, .reloaded = true};
   const auto tell = [this, told](const std::exception_ptr& error) {
     ShowErrorBox(this, ErrorText(error, told));
   };
@@ -232,8 +222,12 @@ void TForm1::SpeedButton1Click() { Run(KeepsSelection<AddCommand>); }
 void TForm1::SpeedButton2Click() { Run(DeleteCommand); }
 void TForm1::SpeedButton3Click() { Run(EditCommand); }
 void TForm1::SpeedButton4Click() { Run(KeepsSelection<ViewCommand>, false); }
-void TForm1::ImportClick() { Run(KeepsSelection<ImportCommand>, true, true); }
-void TForm1::ExportClick() { Run(KeepsSelection<ExportCommand>, true, true); }
+void TForm1::ImportClick() {
+  Run(KeepsSelection<ImportCommand>, true, true, FileUse::Read, FileUse::Write);
+}
+void TForm1::ExportClick() {
+  Run(KeepsSelection<ExportCommand>, true, true, FileUse::Write, FileUse::Read);
+}
 void TForm1::FindClick() {
   std::size_t chosen = 0;
   Run([&chosen](const CommandContext& c) {
@@ -243,7 +237,8 @@ void TForm1::FindClick() {
   if (chosen) SelectRecord(chosen);
 }
 void TForm1::SyncClick() {
-  Run([this](const CommandContext& c) { return SyncCommand(c, sync_); }, true, true);
+  Run([this](const CommandContext& c) { return SyncCommand(c, sync_); }, true, true, FileUse::Read,
+      FileUse::Write);
 }
 void TForm1::PrintClick() { Run(KeepsSelection<PrintCommand>, false); }
 void TForm1::UndoClick() { Run(UndoCommand); }
@@ -257,8 +252,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // when the window is activated again does not. A click on a row of a window that was never
   // active gives the list the focus only after the click has selected the row, so that click
   // counts as the moment the list becomes focused.
-  if (watched == index1_->viewport() && event->type() == QEvent::Resize)
-    loadFailure_->setGeometry(index1_->viewport()->rect());
+  if (watched == index1_->viewport() && event->type() == QEvent::Paint && model_.rowCount() == 0 &&
+      !loadFailure_.isEmpty()) {
+    // Painted before the list paints its rows, of which it has none.
+    QPainter painter(index1_->viewport());
+    painter.setPen(index1_->palette().color(QPalette::Text));
+    painter.drawText(index1_->viewport()->rect().adjusted(8, 8, -8, -8),
+                     Qt::AlignCenter | Qt::TextWordWrap, loadFailure_);
+  }
   const bool entering =
       (watched == index1_ && event->type() == QEvent::FocusIn) ||
       (watched == index1_->viewport() && event->type() == QEvent::MouseButtonPress);

@@ -20,7 +20,8 @@ QString ErrorText(const std::exception_ptr& error, const Audience& to) {
   return QString::fromStdString(MessageFor(error, to));
 }
 QString LoadFailureText(const std::exception_ptr& error) {
-  QString reason = ErrorText(error, {.namesFiles = true, .changing = false});
+  // The plain words that name the file, as the command line says them.
+  QString reason = ErrorText(error, kCommandLine);
   // The reason goes on the sentence: its capital, where it is no file's name, becomes small.
   if (!reason.isEmpty() && reason[0].isUpper() && reason.size() > 1 && reason[1].isLower())
     reason[0] = reason[0].toLower();

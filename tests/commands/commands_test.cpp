@@ -9,6 +9,7 @@
 #include <array>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1303,18 +1304,18 @@ TEST_F(CommandStartUp, DirectoryNamedInfoDatIsReportedAndTheListIsEmpty) {
   const QString why = QStringLiteral("The address book could not be read: %1 is a folder.")
                           .arg(QString::fromStdString(dir / "info.dat"));
   EXPECT_EQ(form->loadFailureText(), why);
-  auto* shown = form->indexList()->viewport()->findChild<QLabel*>("loadFailure");
-  ASSERT_TRUE(shown);
-  EXPECT_TRUE(shown->isVisible());
-  EXPECT_EQ(shown->text(), why);
-  EXPECT_EQ(shown->geometry(), form->indexList()->viewport()->rect());
-  // Once the book loads, the words are gone.
+  const QImage painted = form->indexList()->viewport()->grab().toImage();
+  // Once the book loads, the words are gone; an empty book says nothing.
   std::filesystem::remove(dir / "info.dat");
-  dir.Write("info.dat", kFile);
   form->FormCreate();
   EXPECT_EQ(form->loadFailureText(), QString());
-  EXPECT_FALSE(shown->isVisible());
-  EXPECT_EQ(Rows(), kRows);
+  EXPECT_EQ(Rows(), QStringList());
+  const QImage empty = form->indexList()->viewport()->grab().toImage();
+  EXPECT_NE(painted, empty);  // the words were painted over the empty list
+  // Every pixel of the empty list is its background.
+  const QRgb background = empty.pixel(0, 0);
+  for (int y = 0; y < empty.height(); ++y)
+    for (int x = 0; x < empty.width(); ++x) ASSERT_EQ(empty.pixel(x, y), background) << x << "," << y;
 }
 
 TEST_F(CommandStartUp, AnUnreadableBookSaysSoOverTheEmptyList) {
