@@ -49,6 +49,8 @@ struct WriteOutcome {
   int flushError = 0;
 };
 
+inline constexpr std::size_t kSeenTailBytes = 256;
+
 class ContactFiles {
  public:
   // The files live in `directory`; empty means the current directory.
@@ -83,7 +85,8 @@ class ContactFiles {
   TextFile old;  // reads info.dat in a rewrite, while dat writes its new contents
   FolderLock lock;
   FileStamp seen;  // info.dat as this program last read or wrote it
-  // The last bytes of info.dat as `seen` names it (index/follow_appends.h), when they were read.
+  // The last kSeenTailBytes of info.dat as `seen` names it, when they are known: the proof that
+  // a file another program appended to still begins with them (index/follow_appends.h).
   std::optional<std::string> seenTail;
   std::chrono::milliseconds lockWait{5000};
   std::vector<Notice> notices;

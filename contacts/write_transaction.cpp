@@ -1,11 +1,14 @@
 #include "contacts/write_transaction.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "contacts/append_journal.h"
 #include "contacts/append_record.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
+#include "contacts/record_format.h"
+#include "contacts/record_lines.h"
 
 namespace tolvane {
 
@@ -45,24 +48,30 @@ void WriteTransaction::AfterFailedAppend() {
   known_ = files_.seen = FileStamp::Of(info);
 }
 
+// After an append that only added `added` at the end of the file whose last bytes were known,
+// the new last bytes are known too: the next look need not read them, and another program's
+// append right after this one is still seen to be one.
+void WriteTransaction::FollowTail(const std::optional<std::string>& before, const FileStamp& from,
+                                  const std::string& added) {
+  if (!before || before->find(kEndOfFileMark) != std::string::npos ||
+      !LineStartsAt(*before, before->size()) || known_.size != from.size + static_cast<std::int64_t>(added.size()))
+    return;  // the append may have cut or closed a line first: the next look reads the tail
+  std::string tail = *before + added;
+  files_.seenTail = tail.substr(tail.size() - std::min(tail.size(), kSeenTailBytes));
+}
+
 void WriteTransaction::Append(std::span<const Record> records) {
   if (records.empty()) return;
-  try {
-    Commit(AppendRecords(files_, records));
-  } catch (const FileError&) {
-    AfterFailedAppend();
-    throw;
-  }
+  std::string added;
+  for (const Record& record : records) added += EncodeRecord(record) + "\r\n";
+  AppendBytes(added, [&] { return AppendRecords(files_, records); });
 }
 
 void WriteTransaction::AppendEncoded(std::span<const std::string_view> records) {
   if (records.empty()) return;
-  try {
-    Commit(tolvane::AppendEncoded(files_, records));
-  } catch (const FileError&) {
-    AfterFailedAppend();
-    throw;
-  }
+  std::string added;
+  for (const std::string_view record : records) (added += record) += "\r\n";
+  AppendBytes(added, [&] { return tolvane::AppendEncoded(files_, records); });
 }
 
 void WriteTransaction::Rewrite(const RecordChanges& changes, const RewriteRules& rules) {

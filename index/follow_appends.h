@@ -8,10 +8,6 @@
 
 namespace tolvane {
 
-// How many of the last bytes of info.dat a program keeps of what it read (files.seenTail): the
-// proof that an appended file still begins with the bytes it read.
-inline constexpr std::size_t kSeenTailBytes = 256;
-
 // The last bytes of the open info.dat `fd`, `size` bytes long, for files.seenTail. Throws
 // FileError.
 std::string ReadSeenTail(int fd, std::int64_t size, const std::string& path);

@@ -1188,6 +1188,28 @@ TEST_F(CommandTest, SeveralAppendsAfterAnOpenLastLineAreTaken) {
   EXPECT_EQ(SelectedText(), "Manuals");
 }
 
+// This window's own Add knows the bytes it wrote: another window's Add right after it is still
+// taken as an append.
+TEST_F(CommandTest, AnotherAddRightAfterThisWindowsOwnIsTaken) {
+  Select("Manuals");
+  Answer()
+      .Then([](QWidget* w) {
+        w->findChild<QRadioButton*>("RadioButton3")->setChecked(true);
+        ClickButton(w, "SpeedButton1");
+      })
+      .Then(FillAndOk({{"Name1", "Zoo"}}));
+  form->SpeedButton1Click();
+  ASSERT_EQ(Rows(), (QStringList{"Acme", "Manuals", kSmithLabel, "Zoo"}));
+  OtherWindow other(dir.path());
+  AddEntry(other.files, other.index, kAtlas);
+  BoxSeen box;
+  Answer().Then(Press("SpeedButton1")).Then(ReadBox(&box));
+  form->SpeedButton2Click();  // Delete of Manuals, confirmed
+  EXPECT_FALSE(box.shown) << box.text.toStdString();
+  EXPECT_EQ(Dat(), kSmith + kAcme + "!\xFF" "3\r\nZoo\r\n\r\n\r\n" + kAtlasBytes);
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Atlas", kSmithLabel, "Zoo"}));
+}
+
 // The other window's Edit is a change of what this window shows, as any other change is.
 TEST_P(CommandAfterAnotherAdd, AnotherWindowsEditIsRefusedAsBefore) {
   const AppendedCase& c = GetParam();
