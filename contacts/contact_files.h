@@ -49,8 +49,6 @@ struct WriteOutcome {
   int flushError = 0;
 };
 
-inline constexpr std::size_t kSeenTailBytes = 256;
-
 class ContactFiles {
  public:
   // The files live in `directory`; empty means the current directory.

@@ -76,6 +76,11 @@ void WriteTransaction::AppendEncoded(std::span<const std::string_view> records) 
 
 void WriteTransaction::Rewrite(const RecordChanges& changes, const RewriteRules& rules) {
   Commit(RewriteRecords(files_, changes, rules));
+  // The new file is what the replace wrote, when it wrote it whole: its last bytes are known.
+  const TextFile& dat = files_.dat;
+  if (rules_.seenFollows && dat.replacedBytes() == known_.size &&
+      dat.replacedTail().size() == std::min<std::size_t>(kSeenTailBytes, static_cast<std::size_t>(known_.size)))
+    files_.seenTail = dat.replacedTail();
 }
 
 }  // namespace tolvane

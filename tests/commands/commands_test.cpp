@@ -1188,8 +1188,8 @@ TEST_F(CommandTest, SeveralAppendsAfterAnOpenLastLineAreTaken) {
   EXPECT_EQ(SelectedText(), "Manuals");
 }
 
-// This window's own Add knows the bytes it wrote: another window's Add right after it is still
-// taken as an append.
+// This window's own Add and Delete know the bytes they wrote: another window's Add right after
+// either is still taken as an append.
 TEST_F(CommandTest, AnotherAddRightAfterThisWindowsOwnIsTaken) {
   Select("Manuals");
   Answer()
@@ -1208,6 +1208,14 @@ TEST_F(CommandTest, AnotherAddRightAfterThisWindowsOwnIsTaken) {
   EXPECT_FALSE(box.shown) << box.text.toStdString();
   EXPECT_EQ(Dat(), kSmith + kAcme + "!\xFF" "3\r\nZoo\r\n\r\n\r\n" + kAtlasBytes);
   EXPECT_EQ(Rows(), (QStringList{"Acme", "Atlas", kSmithLabel, "Zoo"}));
+  // The same after this window's own rewrite: the Delete knows the bytes it wrote.
+  AddEntry(other.files, other.index, Record{RecordKind::Site, {"Beta", ""}, ""});
+  Select("Acme");
+  Answer().Then(Press("SpeedButton1")).Then(ReadBox(&box));
+  form->SpeedButton4Click();  // View of Acme
+  EXPECT_EQ(Seen(), QStringList{"info_2"});
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Atlas", "Beta", kSmithLabel, "Zoo"}));
+  EXPECT_EQ(SelectedText(), "Acme");
 }
 
 // The other window's Edit is a change of what this window shows, as any other change is.
