@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
@@ -184,14 +185,19 @@ void TForm1::AddCommandKeys() {
 
 void TForm1::FormCreate() { Load(); }
 
+
 bool TForm1::Load() {
   bool whole = false;
   try {
     LoadIndex(files_, index_);
     whole = true;
+    loadFailure_.clear();
   } catch (...) {
-    ShowErrorBox(this, ErrorText(std::current_exception(), {}));
+    const std::exception_ptr error = std::current_exception();
+    loadFailure_ = LoadFailureText(error);
+    ShowErrorBox(this, ErrorText(error, {}));
   }
+  index1_->viewport()->update();
   ShowNotices();
   return whole;
 }
@@ -214,16 +220,20 @@ void TForm1::SelectRecord(std::size_t k) {
 }
 
 template <typename Command>
-void TForm1::Run(Command command, bool changes, bool namesFiles) {
+void TForm1::Run(Command command, bool changes, bool namesFiles, FileUse fileUse, FileUse bookUse) {
   if (autoSync_) autoSync_->Settle();  // a sync writing now ends first
   const FileStamp seen = files_.seen;
   ++running_;
+  const Audience told{.namesFiles = namesFiles, .fileUse = fileUse, .bookUse = bookUse,
+                      .changing = changes, .reloaded = true};
+  const auto tell = [this, told](const std::exception_ptr& error) {
+    ShowErrorBox(this, ErrorText(error, told));
+  };
   try {
-    if (command(CommandContext{this, files_, index_, Selected(), &history_}))
+    if (command(CommandContext{this, files_, index_, Selected(), &history_, tell}))
       index1_->selectionModel()->clear();  // the selected entry is gone
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    const Audience told{.namesFiles = namesFiles, .changing = changes, .reloaded = true};
     switch (KindOf(error)) {
       case ErrorKind::File:
       case ErrorKind::OwnFile:
@@ -261,8 +271,12 @@ void TForm1::SpeedButton1Click() { Run(KeepsSelection<AddCommand>); }
 void TForm1::SpeedButton2Click() { Run(DeleteCommand); }
 void TForm1::SpeedButton3Click() { Run(EditCommand); }
 void TForm1::SpeedButton4Click() { Run(KeepsSelection<ViewCommand>, false); }
-void TForm1::ImportClick() { Run(KeepsSelection<ImportCommand>, true, true); }
-void TForm1::ExportClick() { Run(KeepsSelection<ExportCommand>, true, true); }
+void TForm1::ImportClick() {
+  Run(KeepsSelection<ImportCommand>, true, true, FileUse::Read, FileUse::Write);
+}
+void TForm1::ExportClick() {
+  Run(KeepsSelection<ExportCommand>, true, true, FileUse::Write, FileUse::Read);
+}
 void TForm1::FindClick() {
   std::size_t chosen = 0;
   Run([&chosen](const CommandContext& c) {
@@ -275,7 +289,7 @@ template <typename Command>
 void TForm1::SyncByHand(void (TForm1::*again)(), Command command) {
   if (autoSync_ && autoSync_->Running()) return autoSync_->AfterRun([this, again] { (this->*again)(); });
   syncingByHand_ = true;
-  Run(command, true, true);
+  Run(command, true, true, FileUse::Read, FileUse::Write);
   syncingByHand_ = false;
   if (autoSync_) autoSync_->Replan();
 }
@@ -332,6 +346,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // when the window is activated again does not. A click on a row of a window that was never
   // active gives the list the focus only after the click has selected the row, so that click
   // counts as the moment the list becomes focused.
+  if (watched == index1_->viewport() && event->type() == QEvent::Paint && model_.rowCount() == 0 &&
+      !loadFailure_.isEmpty()) {
+    // Painted before the list paints its rows, of which it has none.
+    QPainter painter(index1_->viewport());
+    painter.setPen(index1_->palette().color(QPalette::Text));
+    painter.drawText(index1_->viewport()->rect().adjusted(8, 8, -8, -8),
+                     Qt::AlignCenter | Qt::TextWordWrap, loadFailure_);
+  }
   const bool entering =
       (watched == index1_ && event->type() == QEvent::FocusIn) ||
       (watched == index1_->viewport() && event->type() == QEvent::MouseButtonPress);

@@ -15,6 +15,7 @@
 #include "contacts/contact_files.h"
 #include "entries/undo_history.h"
 #include "index/contact_index.h"
+#include "text/file_advice.h"
 
 namespace tolvane {
 
@@ -26,6 +27,8 @@ class TForm1 : public QWidget {
 
   const ContactIndex& index() const { return index_; }
   QListView* indexList() const { return index1_; }
+  // The words painted over the empty list when the last load failed; empty once a load succeeded.
+  const QString& loadFailureText() const { return loadFailure_; }
 
  public slots:
   void SpeedButton1Click();  // Add
@@ -66,8 +69,11 @@ class TForm1 : public QWidget {
   // `changes` is false for a command that only reads, whose message says so. `namesFiles`: a
   // file error is told in plain words with the file's name (for the windows that work on files
   // the user chose), not in the error box's own words.
+  // `fileUse` and `bookUse`: what a window that names files does with the file the user chose
+  // and with the book's own files, which its file errors say.
   template <typename Command>
-  void Run(Command command, bool changes = true, bool namesFiles = false);
+  void Run(Command command, bool changes = true, bool namesFiles = false,
+           FileUse fileUse = FileUse::Read, FileUse bookUse = FileUse::Read);
   // Loads the index from the file; false, once the user has been told why, when it could not
   // be read whole.
   bool Load();
@@ -101,6 +107,7 @@ class TForm1 : public QWidget {
   ContactIndex index_;
   IndexModel model_;
   QListView* index1_;
+  QString loadFailure_;  // why the book could not be read, said over the list; no entry of it
   bool listFocused_ = false;  // whether the list has become the focused control yet
   SyncServices sync_;
   UndoHistory history_;  // the changes made in this window

@@ -22,5 +22,8 @@ QString FolderBusyText();
 QString OutOfMemoryText(bool reloaded = true);
 QString UnexpectedErrorText(const char* what, bool reloaded = true);
 QString NoticeText(const Notice& notice);
+// What the empty list says when the book could not be read: "The address book could not be
+// read: " and the reason in words, naming the file.
+QString LoadFailureText(const std::exception_ptr& error);
 
 }  // namespace tolvane

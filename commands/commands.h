@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+#include <exception>
+#include <functional>
+
 #include "contacts/contact_files.h"
 #include "entries/undo_history.h"
 #include "index/contact_index.h"
@@ -18,6 +21,10 @@ struct CommandContext {
   ContactIndex& index;
   int selected;           // the selected list position, -1 for none
   UndoHistory* history = nullptr;  // the window's, which takes every change the command makes
+  // Tells the user of an error as the window tells one that ends a command. Add and Edit call
+  // it for a write that failed and left info.dat as it was, and then open their form again
+  // with what the user typed; without it, such an error ends the command too.
+  std::function<void(const std::exception_ptr&)> tell = {};
 };
 
 // Gives the history of `c`, if it has one, the change a command made.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,9 @@ class ContactFiles {
   TextFile old;  // reads info.dat in a rewrite, while dat writes its new contents
   FolderLock lock;
   FileStamp seen;  // info.dat as this program last read or wrote it
+  // The last kSeenTailBytes of info.dat as `seen` names it, when they are known: the proof that
+  // a file another program appended to still begins with them (index/follow_appends.h).
+  std::optional<std::string> seenTail;
   std::chrono::milliseconds lockWait{5000};
   std::vector<Notice> notices;
 

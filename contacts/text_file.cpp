@@ -22,6 +22,7 @@ void TextFile::Reset() {
   stopped_ = skipLf_ = false;
   out_.clear();
   replaced_ = writingBack_ = 0;
+  replacedTail_.clear();
   changed_ = false;
 }
 
@@ -293,6 +294,12 @@ int TextFile::WriteReplacement(const char* data, std::size_t n) {
   const int fd = replace_.fd();
   if (const int err = WriteFully(fd, data, n)) return err;
   replaced_ += static_cast<std::int64_t>(n);
+  if (n >= kSeenTailBytes) {
+    replacedTail_.assign(data + n - kSeenTailBytes, kSeenTailBytes);
+  } else {
+    replacedTail_.append(data, n);
+    if (replacedTail_.size() > kSeenTailBytes) replacedTail_.erase(0, replacedTail_.size() - kSeenTailBytes);
+  }
   if (replaced_ - writingBack_ >= FileSystem::kWriteBehind) {
     Fs().StartWriteback(fd, writingBack_, replaced_ - writingBack_);  // a hint: FinishReplace flushes
     writingBack_ = replaced_;

@@ -26,6 +26,10 @@
 
 namespace tolvane {
 
+// How many of the last bytes of info.dat a program keeps of what it read or wrote
+// (ContactFiles::seenTail).
+inline constexpr std::size_t kSeenTailBytes = 256;
+
 class TextFile {
  public:
   enum class Mode { Closed, Reading, Writing, Appending, Replacing };
@@ -81,6 +85,9 @@ class TextFile {
   int WriteLine(std::string_view text);
   // Makes room for `bytes` more of output at once, for a large append whose size is known.
   void ReserveOutput(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+  // The last replace's bytes written in all, and the last kSeenTailBytes of them.
+  std::int64_t replacedBytes() const { return replaced_; }
+  const std::string& replacedTail() const { return replacedTail_; }
   int Close();
   // For a replace: writes out what is buffered and flushes the new contents to disk without
   // putting them in place yet; Close then only puts them in place.
@@ -136,7 +143,8 @@ class TextFile {
 
   // Writing.
   std::string out_;
-  std::int64_t replaced_ = 0, writingBack_ = 0;  // a replace's bytes written; those sent to disk
+  std::int64_t replaced_ = 0, writingBack_ = 0;
+  std::string replacedTail_;  // a replace's bytes written; those sent to disk
   JournaledAppend append_;
   AtomicReplace replace_;
 };

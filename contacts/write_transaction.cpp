@@ -1,11 +1,14 @@
 #include "contacts/write_transaction.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "contacts/append_journal.h"
 #include "contacts/append_record.h"
 #include "contacts/file_error.h"
 #include "contacts/index_mismatch.h"
+#include "contacts/record_format.h"
+#include "contacts/record_lines.h"
 
 namespace tolvane {
 
@@ -20,7 +23,10 @@ WriteTransaction::WriteTransaction(ContactFiles& files, const WriteRules& rules)
 
 void WriteTransaction::Commit(const WriteOutcome& outcome) {
   known_ = FileStamp::Of(files_.dat.info());
-  if (rules_.seenFollows) files_.seen = known_;
+  if (rules_.seenFollows) {
+    files_.seen = known_;
+    files_.seenTail.reset();  // read at the next look that finds the file as written
+  }
   if (outcome.flushError) files_.notices.push_back({Notice::Kind::NotFlushed, outcome.flushError});
 }
 
@@ -42,28 +48,39 @@ void WriteTransaction::AfterFailedAppend() {
   known_ = files_.seen = FileStamp::Of(info);
 }
 
+// After an append that only added `added` at the end of the file whose last bytes were known,
+// the new last bytes are known too: the next look need not read them, and another program's
+// append right after this one is still seen to be one.
+void WriteTransaction::FollowTail(const std::optional<std::string>& before, const FileStamp& from,
+                                  const std::string& added) {
+  if (!before || before->find(kEndOfFileMark) != std::string::npos ||
+      !LineStartsAt(*before, before->size()) || known_.size != from.size + static_cast<std::int64_t>(added.size()))
+    return;  // the append may have cut or closed a line first: the next look reads the tail
+  std::string tail = *before + added;
+  files_.seenTail = tail.substr(tail.size() - std::min(tail.size(), kSeenTailBytes));
+}
+
 void WriteTransaction::Append(std::span<const Record> records) {
   if (records.empty()) return;
-  try {
-    Commit(AppendRecords(files_, records));
-  } catch (const FileError&) {
-    AfterFailedAppend();
-    throw;
-  }
+  std::string added;
+  for (const Record& record : records) added += EncodeRecord(record) + "\r\n";
+  AppendBytes(added, [&] { return AppendRecords(files_, records); });
 }
 
 void WriteTransaction::AppendEncoded(std::span<const std::string_view> records) {
   if (records.empty()) return;
-  try {
-    Commit(tolvane::AppendEncoded(files_, records));
-  } catch (const FileError&) {
-    AfterFailedAppend();
-    throw;
-  }
+  std::string added;
+  for (const std::string_view record : records) (added += record) += "\r\n";
+  AppendBytes(added, [&] { return tolvane::AppendEncoded(files_, records); });
 }
 
 void WriteTransaction::Rewrite(const RecordChanges& changes, const RewriteRules& rules) {
   Commit(RewriteRecords(files_, changes, rules));
+  // The new file is what the replace wrote, when it wrote it whole: its last bytes are known.
+  const TextFile& dat = files_.dat;
+  if (rules_.seenFollows && dat.replacedBytes() == known_.size &&
+      dat.replacedTail().size() == std::min<std::size_t>(kSeenTailBytes, static_cast<std::size_t>(known_.size)))
+    files_.seenTail = dat.replacedTail();
 }
 
 }  // namespace tolvane

@@ -66,6 +66,21 @@ class [[nodiscard]] WriteTransaction {
  private:
   void Commit(const WriteOutcome& outcome);
   void AfterFailedAppend();
+  void FollowTail(const std::optional<std::string>& before, const FileStamp& from, const std::string& added);
+  // Runs `append`, which appends `added` to info.dat, and commits it.
+  template <typename Append>
+  void AppendBytes(const std::string& added, Append append) {
+    const std::optional<std::string> before = files_.seenTail;
+    const FileStamp from = files_.seen;
+    const bool wasSeen = known_ == from;
+    try {
+      Commit(append());
+    } catch (const FileError&) {
+      AfterFailedAppend();
+      throw;
+    }
+    if (wasSeen && rules_.seenFollows) FollowTail(before, from, added);
+  }
 
   ContactFiles& files_;
   LockScope lock_;

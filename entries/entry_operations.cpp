@@ -6,6 +6,7 @@
 #include "contacts/storable.h"
 #include "contacts/write_transaction.h"
 #include "entries/fetch_record.h"
+#include "index/follow_appends.h"
 #include "index/load_index.h"
 #include "index/make_label.h"
 
@@ -25,8 +26,19 @@ RecordChange AddEntry(ContactFiles& files, ContactIndex& index, const Record& re
   return {ChangeKind::Add, std::move(label), {}, {{count + 1, EncodeRecord(record)}}, count, count + 1};
 }
 
+namespace {
+
+// Delete and Edit go on after another program's appends, which leave their record where it
+// was; any other change refuses them.
+void RequireOnlyAppends(const WriteTransaction& write, ContactFiles& files, ContactIndex& index) {
+  if (write.fileChanged() && !FollowAppends(files, index)) throw IndexMismatch();
+}
+
+}  // namespace
+
 RecordChange DeleteEntry(ContactFiles& files, ContactIndex& index, std::size_t k) {
-  WriteTransaction write(files, {IfChanged::Refuse});
+  WriteTransaction write(files, {IfChanged::GoOn});
+  RequireOnlyAppends(write, files, index);
   RecordChange change{ChangeKind::Delete, std::string(index.table().Label(k)), {}, {},
                       index.LabelCount(),
                       index.LabelCount() - 1};
@@ -40,7 +52,8 @@ RecordChange DeleteEntry(ContactFiles& files, ContactIndex& index, std::size_t k
 
 RecordChange EditEntry(ContactFiles& files, ContactIndex& index, std::size_t k, const Record& record) {
   RequireStorable(record);  // before the lock, and before info.bak is touched
-  WriteTransaction write(files, {IfChanged::Refuse});
+  WriteTransaction write(files, {IfChanged::GoOn});
+  RequireOnlyAppends(write, files, index);
   std::string label = MakeLabel(record);
   RecordChange change{ChangeKind::Edit, label, {}, {}, index.LabelCount(), index.LabelCount()};
   RewriteRules rules{index.CheckFor(k)};
@@ -55,9 +68,9 @@ RecordChange EditEntry(ContactFiles& files, ContactIndex& index, std::size_t k, 
   return change;
 }
 
-std::optional<Record> LockAndFetchRecord(ContactFiles& files, const ContactIndex& index, std::size_t k) {
+std::optional<Record> LockAndFetchRecord(ContactFiles& files, ContactIndex& index, std::size_t k) {
   LockScope lock(files, LockKind::Shared);
-  if (!StillAsSeen(files)) throw IndexMismatch();
+  if (!FollowAppends(files, index)) throw IndexMismatch();
   return FetchRecord(files, index, k);
 }
 

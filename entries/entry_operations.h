@@ -28,6 +28,7 @@ RecordChange DeleteEntry(ContactFiles& files, ContactIndex& index, std::size_t k
 RecordChange EditEntry(ContactFiles& files, ContactIndex& index, std::size_t k, const Record& record);
 // Record k as View and Edit show it (FetchRecord, under the shared lock, after the check that
 // info.dat is still as the index knows it); nothing for a record of no known kind.
-std::optional<Record> LockAndFetchRecord(ContactFiles& files, const ContactIndex& index, std::size_t k);
+// Another program's appends are taken into `index` first (FollowAppends).
+std::optional<Record> LockAndFetchRecord(ContactFiles& files, ContactIndex& index, std::size_t k);
 
 }  // namespace tolvane

@@ -7,6 +7,7 @@
 
 #include "contacts/append_journal.h"
 #include "contacts/file_error.h"
+#include "index/follow_appends.h"
 
 namespace tolvane {
 namespace {
@@ -28,19 +29,23 @@ struct DataFile {
   int Close() { return Fs().Close(std::exchange(fd, -1)); }
 };
 
-// Reads the labels of the open info.dat into the index.
+// Reads the labels of the open info.dat into the index, and keeps its last bytes in `tail`.
 void ReadRecords(DataFile& data, ContactIndex& index, const LoadOptions& options,
-                 const std::string& path) {
+                 const std::string& path, std::optional<std::string>& tail) {
   const int read = ScanLabels(data.fd, data.info.size, index.TableToLoad(), options);
-  const int closed = data.Close();
-  Check(read, path);
-  Check(closed, path);
+  if (read) {
+    data.Close();
+    Check(read, path);
+  }
+  tail = ReadSeenTail(data.fd, data.info.size, path);
+  Check(data.Close(), path);
 }
 
 template <typename Work>
 void Loading(ContactFiles& files, ContactIndex& index, const LoadOptions& options, Work work) {
   index.BeginLoad();
   files.seen = {};
+  files.seenTail.reset();
   try {
     work();
   } catch (...) {
@@ -99,7 +104,7 @@ void LoadIndex(ContactFiles& files, ContactIndex& index, const LoadOptions& opti
     // Other readers may read along from here on; writers wait until the load has ended.
     if (exclusive)
       Check(files.lock.Acquire(files.LockPath(), LockKind::Shared, files.lockWait), files.LockPath());
-    ReadRecords(data, index, options, path);
+    ReadRecords(data, index, options, path, files.seenTail);
     files.seen = stamp;
   });
 }
@@ -109,7 +114,7 @@ void ReadIndex(ContactFiles& files, ContactIndex& index, const LoadOptions& opti
     DataFile data;
     Check(data.Open(files.DataPath()), files.DataPath());
     const FileStamp stamp = FileStamp::Of(data.info);
-    ReadRecords(data, index, options, files.DataPath());
+    ReadRecords(data, index, options, files.DataPath(), files.seenTail);
     files.seen = stamp;
   });
 }

@@ -40,6 +40,21 @@ std::string ChangedWhileRunningText() {
          " while the command ran, so nothing was changed. Please run the command again.";
 }
 
+// Whether `path` names one of the book's own files: info.dat, its note, its temporary files
+// and its companions beside it.
+bool IsBookFile(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  return name.starts_with(kContactFileName) || name == kBackupFileName || name == kLockFileName ||
+         name == kSyncStateFileName || IsTempNameFor(name, kContactFileName);
+}
+
+// A file error as the desktop's file windows say it.
+std::string WindowText(const FileError& e, const Audience& to) {
+  if (e.kind() != ErrorKind::File) return PlainText(e);
+  return FileAdvice(e.code(), e.path(), IsBookFile(e.path()) ? to.bookUse : to.fileUse);
+}
+
 }  // namespace
 
 std::string MessageFor(const Error& e, const Audience& to) {
@@ -48,7 +63,8 @@ std::string MessageFor(const Error& e, const Audience& to) {
     case ErrorKind::OwnFile:
     case ErrorKind::NoContact: {
       const auto& file = static_cast<const FileError&>(e);
-      return to.namesFiles ? PlainText(file) : file.UserText();
+      if (!to.namesFiles) return file.UserText();
+      return to.desktop ? WindowText(file, to) : PlainText(file);
     }
     case ErrorKind::ChangedOutside:
       return to.desktop ? ChangedOutsideMessage(to.changing) : ChangedWhileRunningText();

@@ -7,6 +7,7 @@
 
 #include "contacts/error.h"
 #include "contacts/storable.h"
+#include "text/file_advice.h"
 
 namespace tolvane {
 
@@ -17,6 +18,11 @@ struct Audience {
   // name the files they work on (Find, Import, Export, Sync). Else the error box's short words
   // ("File access denied.").
   bool namesFiles = false;
+  // On the desktop, what the window was doing with the file it was given and with the book's
+  // own files (info.dat and its companions): its file errors say that, why and what to do
+  // (FileAdvice).
+  FileUse fileUse = FileUse::Read;
+  FileUse bookUse = FileUse::Read;
   bool changing = true;   // the command would have changed the file (false for View and Find)
   bool reloaded = false;  // the list was loaded again after an unforeseen failure, and is said to be
 };

@@ -62,7 +62,9 @@ TEST_F(ErrorBox, ShowsTheTablesWordsForEveryKind) {
 TEST_F(ErrorBox, ViewAndFindSayTheirOwnWords) {
   const auto denied = std::make_exception_ptr(FileError(-EACCES, "/x/info.dat"));
   EXPECT_EQ(BoxOf(denied, &TForm1::SpeedButton4Click), "File access denied.");
-  EXPECT_EQ(BoxOf(denied, &TForm1::FindClick), "/x/info.dat may not be read or written here: permission denied.");
+  EXPECT_EQ(BoxOf(denied, &TForm1::FindClick),
+            "Tolvane cannot read info.dat in the folder x: permission denied. Make the file "
+            "readable, or choose another file.");
   const auto changed = std::make_exception_ptr(IndexMismatch());
   for (auto command : {&TForm1::SpeedButton4Click, &TForm1::FindClick})
     EXPECT_EQ(BoxOf(changed, command), ChangedOutsideText(false));

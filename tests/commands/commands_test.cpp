@@ -4,9 +4,12 @@
 // by another program leaves behind, and the start-up load.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <array>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +19,8 @@
 #include <map>
 #include <tuple>
 
+#include "entries/entry_operations.h"
+#include "index/load_index.h"
 #include "support/fixtures.h"
 #include "support/form_fixture.h"
 #include "support/planted_backup.h"
@@ -684,6 +689,9 @@ struct Outcome {
   std::vector<int> openFds;
   std::vector<std::string> log, targets;
   std::string failedCall;
+  // The text of the typed field when the entry dialog opened again after a failed write;
+  // empty when it did not. It is cancelled then.
+  QString reopened;
 };
 
 struct FaultParam {
@@ -727,7 +735,16 @@ class CommandFileFailure : public CommandTest, public ::testing::WithParamInterf
     Outcome out;
     {
       ScopedFileSystem scoped(&fs);
-      Respond(Answer(), &out.box, kFaultFill);
+      int entryDialogs = 0;
+      ModalScript& script = Answer();
+      for (int i = 0; i < 4; ++i)
+        script.Then([&](QWidget* w) {
+          if (w->objectName().startsWith("add") && w->objectName() != "addwhat" && ++entryDialogs > 1) {
+            out.reopened = w->findChild<QLineEdit*>(kFaultFill[0].first)->text();
+            return ClickButton(w, "SpeedButton2");
+          }
+          Respond(&out.box, kFaultFill)(w);
+        });
       (form.get()->*GetParam().command.handler)();
       QCoreApplication::processEvents();  // the window's release of the retired backup
     }
@@ -774,6 +791,7 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
   ASSERT_EQ(good.log[lastOfCommand - 1], "Close");
   ASSERT_EQ(good.targets[lastOfCommand - 1], "info.lck");
 
+  int reopenings = 0;
   for (long n = 1; n <= static_cast<long>(good.log.size()); ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " (" + good.log[n - 1] + ") fails");
     Reset();
@@ -811,6 +829,13 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
     }
     const std::string& before = GetParam().fixture->bytes;
     ExpectErrorBox(bad.box, QString::fromLatin1(error.userText));
+    // A write that failed without touching the file gives the form back with the typed text;
+    // its Cancel ends the command as the first failure would have.
+    if (!bad.reopened.isEmpty()) {
+      EXPECT_TRUE(add || std::string_view(command.name) == "Edit");
+      EXPECT_EQ(bad.reopened, kFaultFill[0].second);
+      ++reopenings;
+    }
     EXPECT_EQ(bad.dat, n > lastRename ? good.dat : before);
     // info.bak: the old backup, or the old info.dat once it is in place.
     if (n <= firstRename) EXPECT_EQ(bad.bak, kOldBackup);
@@ -831,6 +856,8 @@ TEST_P(CommandFileFailure, EachCallFailingLeavesTheFileWholeAndTheListAsItWas) {
     EXPECT_EQ(next.seen, good.seen);
     EXPECT_EQ(next.bak, good.bak);
   }
+  // Add and Edit have writes that fail before they touch the file.
+  EXPECT_EQ(reopenings > 0, add || std::string_view(command.name) == "Edit");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -839,6 +866,115 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.command.name) + "_" + info.param.error.name + "_" +
              info.param.fixture->name;
     });
+
+// ---------------------------------------------------------------------------------------------
+// A write that fails and leaves the file as it was keeps what the user typed.
+
+// The folder as a read-only one is, for anyone (the tests run as root): every open for writing,
+// rename, link and removal is refused while `readOnly` is on.
+class ReadOnlyFolder : public ForwardingFileSystem {
+ public:
+  bool readOnly = true;
+  int Open(const std::string& path, int flags, unsigned mode) override {
+    if (readOnly && (flags & (O_WRONLY | O_RDWR | O_CREAT))) return -EACCES;
+    return ForwardingFileSystem::Open(path, flags, mode);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return readOnly ? -EACCES : ForwardingFileSystem::Rename(from, to);
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    return readOnly ? -EACCES : ForwardingFileSystem::Link(from, to);
+  }
+  int Unlink(const std::string& path) override { return readOnly ? -EACCES : ForwardingFileSystem::Unlink(path); }
+};
+
+struct KeptCase {
+  const char* name;
+  void (TForm1::*handler)();
+  const char* kind;    // the "Add What?" option; nullptr for Edit
+  const char* dialog;  // the entry dialog's object name
+  Fill fill;           // what the user types
+  std::string dat;     // info.dat once the second Ok has written it
+  QStringList rows;
+};
+
+const KeptCase kKeptCases[] = {
+    {"AddCompany", &TForm1::SpeedButton1Click, "RadioButton2", "add2",
+     {{"Name1", "Zeta Ltd"}, {"city1", "Oslo"}, {"notes1", "two\nlines"}},
+     kFile + "!\xFF" "2\r\nZeta Ltd\r\n\r\n\r\nOslo\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+             "two\r\nlines\r\n",
+     {"Acme", "Manuals", kSmithLabel, "Zeta Ltd"}},
+    {"EditPerson", &TForm1::SpeedButton3Click, nullptr, "add",
+     {{"lastname1", "Smythe"}, {"notes1", "new note"}},
+     Lines({"!\xFF" "1", "Smythe", "John", "Jo", "", "Johnny", "1970-01-01", "1 Main St", "4",
+            "K\xF6ln", "", "Germany", "50667", "555-0100", "", "555-0199", "Engineer", "Acme",
+            "john@example.org", "example.org/john", "new note"}) + kAcme + kManuals,
+     {"Acme", "Manuals", "Smythe, John  (Jo)"}},
+};
+
+class CommandKeepsTyped : public CommandTest, public ::testing::WithParamInterface<KeptCase> {
+ protected:
+  // Runs the command in the read-only folder: the kind is chosen, the fields filled and Ok
+  // pressed; the error box is read; `then` answers the dialog when it comes back, after the
+  // texts it shows again are read into `shown`.
+  void RunReadOnly(ReadOnlyFolder& fs, BoxSeen* box, Texts* shown, ModalScript::Step then) {
+    const KeptCase& c = GetParam();
+    Select(kSmithLabel);
+    ModalScript& script = Answer();
+    if (c.kind)
+      script.Then([&c](QWidget* w) {
+        w->findChild<QRadioButton*>(c.kind)->setChecked(true);
+        ClickButton(w, "SpeedButton1");
+      });
+    Texts wanted;
+    for (const auto& [name, text] : c.fill) wanted[name] = text;
+    script.Then(FillAndOk(c.fill)).Then(ReadBox(box)).Then([=, &fs](QWidget* w) {
+      *shown = TextsOf(w, wanted);
+      then(w);
+    });
+    ScopedFileSystem scoped(&fs);
+    (form.get()->*c.handler)();
+    EXPECT_EQ(Pending(), 0u);
+  }
+};
+
+TEST_P(CommandKeepsTyped, TheFormComesBackWithTheTextAndASecondOkWritesIt) {
+  const KeptCase& c = GetParam();
+  ReadOnlyFolder fs;
+  BoxSeen box;
+  Texts shown;
+  RunReadOnly(fs, &box, &shown, [&fs](QWidget* w) {
+    fs.readOnly = false;  // the user makes the folder writable, and presses Ok again
+    ClickButton(w, "SpeedButton1");
+  });
+  ExpectErrorBox(box, QStringLiteral("File access denied."));
+  for (const auto& [name, text] : c.fill) EXPECT_EQ(shown[name], text) << name;
+  QStringList seen = {c.dialog, "", c.dialog};
+  if (c.kind) seen.prepend("addwhat");
+  EXPECT_EQ(Seen(), seen);
+  EXPECT_EQ(Dat(), c.dat);
+  EXPECT_EQ(Rows(), c.rows);
+  EXPECT_EQ(form->index().LabelCount(), 3u + (c.kind != nullptr));
+}
+
+TEST_P(CommandKeepsTyped, CancelOfTheFormThatCameBackWritesNothing) {
+  const KeptCase& c = GetParam();
+  ReadOnlyFolder fs;
+  BoxSeen box;
+  Texts shown;
+  RunReadOnly(fs, &box, &shown, [&fs](QWidget* w) {
+    fs.readOnly = false;
+    ClickButton(w, "SpeedButton2");
+  });
+  ExpectErrorBox(box, QStringLiteral("File access denied."));
+  EXPECT_EQ(shown.size(), c.fill.size());
+  EXPECT_EQ(Dat(), kFile);
+  EXPECT_FALSE(HasBak());
+  EXPECT_EQ(Rows(), kRows);
+  EXPECT_EQ(form->index().LabelCount(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandKeepsTyped, ::testing::ValuesIn(kKeptCases), ByName());
 
 // The start-up load with each of its file-system calls failing in turn: the error box gives
 // the failure's message, info.dat is as it was, the list holds records of the file (those
@@ -974,6 +1110,133 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// Another window of the same folder only appends: this window's View, Edit and Delete go on,
+// and its list takes the new entries with the selection kept.
+
+// What the other window does to the folder, through the engine as its own commands do.
+struct OtherWindow {
+  ContactFiles files;
+  ContactIndex index;
+  explicit OtherWindow(const std::string& folder) : files(folder) { LoadIndex(files, index); }
+};
+
+const Record kAtlas{RecordKind::Site, {"Atlas", "maps.example.org"}, "old maps"};
+const std::string kAtlasBytes = Lines({"!\xFF" "3", "Atlas", "maps.example.org", "old maps"});
+
+struct AppendedCase {
+  const char* name;
+  void (TForm1::*handler)();
+  std::string dat;    // info.dat afterwards
+  QStringList rows;   // the list afterwards
+  QString selected;   // the selected entry afterwards
+};
+
+const AppendedCase kAppendedCases[] = {
+    {"View", &TForm1::SpeedButton4Click, kFile + kAtlasBytes, {"Acme", "Atlas", "Manuals", kSmithLabel},
+     "Manuals"},
+    {"Edit", &TForm1::SpeedButton3Click,
+     kSmith + kAcme + Lines({"!\xFF" "3", "Manuals 2", "docs/index", "first line", "second line"}) +
+         kAtlasBytes,
+     {"Acme", "Atlas", "Manuals 2", kSmithLabel}, ""},
+    {"Delete", &TForm1::SpeedButton2Click, kSmith + kAcme + kAtlasBytes, {"Acme", "Atlas", kSmithLabel},
+     ""},
+};
+
+class CommandAfterAnotherAdd : public CommandTest, public ::testing::WithParamInterface<AppendedCase> {};
+
+TEST_P(CommandAfterAnotherAdd, GoesOnAndTheListTakesTheNewEntry) {
+  const AppendedCase& c = GetParam();
+  Select("Manuals");
+  OtherWindow other(dir.path());
+  AddEntry(other.files, other.index, kAtlas);
+  BoxSeen box;
+  Answer()
+      .Then([&](QWidget* w) {
+        if (w->objectName() == "add3") FillIn(w, {{"Name1", "Manuals 2"}});
+        ClickButton(w, "SpeedButton1");
+      })
+      .Then(ReadBox(&box));
+  (form.get()->*c.handler)();
+  EXPECT_FALSE(box.shown) << box.text.toStdString();
+  EXPECT_EQ(Dat(), c.dat);
+  EXPECT_EQ(Rows(), c.rows);
+  EXPECT_EQ(SelectedText(), c.selected);
+  // The list names the records of the file as they are: the new entry opens its own record.
+  Select("Atlas");
+  Texts shown;
+  Answer().Then([&](QWidget* w) {
+    shown = TextsOf(w, {{"name", {}}});
+    ClickButton(w, "SpeedButton1");
+  });
+  form->SpeedButton4Click();
+  EXPECT_EQ(Seen(), QStringList{"info_3"});
+  EXPECT_EQ(shown["name"], "Atlas.");
+}
+
+// Records appended one after another, and a last line without a line end that the append
+// closes, are taken the same way.
+TEST_F(CommandTest, SeveralAppendsAfterAnOpenLastLineAreTaken) {
+  Open(kFile.substr(0, kFile.size() - 2));
+  Select("Manuals");
+  OtherWindow other(dir.path());
+  AddEntry(other.files, other.index, kAtlas);
+  AddEntry(other.files, other.index, Record{RecordKind::Site, {"Zoo", ""}, ""});
+  Answer().Then(Press("SpeedButton1"));
+  form->SpeedButton4Click();
+  EXPECT_EQ(Seen(), QStringList{"info_3"});
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Atlas", "Manuals", kSmithLabel, "Zoo"}));
+  EXPECT_EQ(SelectedText(), "Manuals");
+}
+
+// This window's own Add and Delete know the bytes they wrote: another window's Add right after
+// either is still taken as an append.
+TEST_F(CommandTest, AnotherAddRightAfterThisWindowsOwnIsTaken) {
+  Select("Manuals");
+  Answer()
+      .Then([](QWidget* w) {
+        w->findChild<QRadioButton*>("RadioButton3")->setChecked(true);
+        ClickButton(w, "SpeedButton1");
+      })
+      .Then(FillAndOk({{"Name1", "Zoo"}}));
+  form->SpeedButton1Click();
+  ASSERT_EQ(Rows(), (QStringList{"Acme", "Manuals", kSmithLabel, "Zoo"}));
+  OtherWindow other(dir.path());
+  AddEntry(other.files, other.index, kAtlas);
+  BoxSeen box;
+  Answer().Then(Press("SpeedButton1")).Then(ReadBox(&box));
+  form->SpeedButton2Click();  // Delete of Manuals, confirmed
+  EXPECT_FALSE(box.shown) << box.text.toStdString();
+  EXPECT_EQ(Dat(), kSmith + kAcme + "!\xFF" "3\r\nZoo\r\n\r\n\r\n" + kAtlasBytes);
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Atlas", kSmithLabel, "Zoo"}));
+  // The same after this window's own rewrite: the Delete knows the bytes it wrote.
+  AddEntry(other.files, other.index, Record{RecordKind::Site, {"Beta", ""}, ""});
+  Select("Acme");
+  Answer().Then(Press("SpeedButton1")).Then(ReadBox(&box));
+  form->SpeedButton4Click();  // View of Acme
+  EXPECT_EQ(Seen(), QStringList{"info_2"});
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Atlas", "Beta", kSmithLabel, "Zoo"}));
+  EXPECT_EQ(SelectedText(), "Acme");
+}
+
+// The other window's Edit is a change of what this window shows, as any other change is.
+TEST_P(CommandAfterAnotherAdd, AnotherWindowsEditIsRefusedAsBefore) {
+  const AppendedCase& c = GetParam();
+  Select("Manuals");
+  OtherWindow other(dir.path());
+  AddEntry(other.files, other.index, kAtlas);
+  EditEntry(other.files, other.index, 3, Record{RecordKind::Site, {"Handbooks", "docs/index"}, ""});
+  const std::string changed = Dat();
+  BoxSeen box;
+  Respond(Answer(), &box, {{"Name1", "Manuals 2"}});
+  (form.get()->*c.handler)();
+  ASSERT_TRUE(box.shown);
+  EXPECT_TRUE(box.text.contains(kChangedText)) << box.text.toStdString();
+  EXPECT_EQ(Dat(), changed);
+  EXPECT_EQ(Rows(), (QStringList{"Acme", "Atlas", "Handbooks", kSmithLabel}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandAfterAnotherAdd, ::testing::ValuesIn(kAppendedCases), ByName());
+
 // The other program changes the file while the command's dialog waits for the user.
 class CommandChangedWhileAsking : public CommandTest,
                                   public ::testing::WithParamInterface<ChangedCommand> {};
@@ -1067,6 +1330,40 @@ TEST_F(CommandStartUp, DirectoryNamedInfoDatIsReportedAndTheListIsEmpty) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(Rows(), QStringList());
   EXPECT_TRUE(std::filesystem::is_directory(dir / "info.dat"));
+  // The empty list says why it is empty, in words that name the file; no row says it.
+  const QString why = QStringLiteral("The address book could not be read: %1 is a folder.")
+                          .arg(QString::fromStdString(dir / "info.dat"));
+  EXPECT_EQ(form->loadFailureText(), why);
+  const QImage painted = form->indexList()->viewport()->grab().toImage();
+  // Once the book loads, the words are gone; an empty book says nothing.
+  std::filesystem::remove(dir / "info.dat");
+  form->FormCreate();
+  EXPECT_EQ(form->loadFailureText(), QString());
+  EXPECT_EQ(Rows(), QStringList());
+  const QImage empty = form->indexList()->viewport()->grab().toImage();
+  EXPECT_NE(painted, empty);  // the words were painted over the empty list
+  // Every pixel of the empty list is its background.
+  const QRgb background = empty.pixel(0, 0);
+  for (int y = 0; y < empty.height(); ++y)
+    for (int x = 0; x < empty.width(); ++x) ASSERT_EQ(empty.pixel(x, y), background) << x << "," << y;
+}
+
+TEST_F(CommandStartUp, AnUnreadableBookSaysSoOverTheEmptyList) {
+  dir.Write("info.dat", kFile);
+  FaultyFileSystem fs;
+  fs.FailOpenOf("info.dat", EACCES);
+  BoxSeen box;
+  Answer().Then(ReadBox(&box));
+  {
+    ScopedFileSystem scoped(&fs);
+    OpenWindow();
+  }
+  ExpectErrorBox(box, QStringLiteral("File access denied."));
+  EXPECT_EQ(Rows(), QStringList());
+  EXPECT_EQ(form->loadFailureText(),
+            QStringLiteral("The address book could not be read: %1 may not be read or written here: "
+                           "permission denied.")
+                .arg(QString::fromStdString(dir / "info.dat")));
 }
 
 // A Person cut short by the next record's marker line: the Edit form shows its missing fields

@@ -161,7 +161,9 @@ TEST_F(ExchangeCommands, AFileThatCannotBeReadIsNamedInTheErrorBox) {
   script.Then(ChooseFile(dir / "pipe.vcf"));
   script.Then(ReadBox(&box));
   form->ImportClick();
-  ExpectErrorBox(box, QString::fromStdString(dir / "pipe.vcf") + QStringLiteral(" is not a plain file (it is a FIFO, a socket or a device)."));
+  ExpectErrorBox(box, QStringLiteral("Tolvane cannot read pipe.vcf in the folder %1: it is not a plain file "
+                                      "(it is a FIFO, a socket or a device). Choose a plain file.")
+                          .arg(QString::fromStdString(std::filesystem::path(dir.path()).filename().string())));
   EXPECT_EQ(dir.Read("info.dat"), kSmith);
 }
 

@@ -4,8 +4,9 @@
 # Both windows work on the same info.dat. Every writing command holds the folder's lock for
 # its read-check-write, so a command of one window never overwrites a change made by the
 # other: a Delete that finds the file changed since its window last read it changes nothing,
-# says so in a box and loads the list again; an Add that finds it changed loads the list again,
-# adds its entry and says so in a box.
+# says so in a box and loads the list again, unless the other window only added entries since
+# (then it goes on, and its list takes them); an Add that finds it changed loads the list
+# again, adds its entry and says so in a box.
 #
 # The test alternates Adds of Sites and Deletes between the windows, some of them one after
 # the other and some started in both windows at nearly the same moment (the last click of one
@@ -329,9 +330,14 @@ begin_delete() {
 # The box of command $1 (add or del) when its window's list is behind the file.
 stale_box() { if [ "$1" = add ]; then echo reloaded; else echo changed; fi; }
 
+# Whether window $1's command $2 finds its list behind the file: an Add whenever the list is
+# behind, a Delete only when the other window deleted since ($1's D), not when it only added.
+stale_for() { [ "$(get S "$1")" = 1 ] && { [ "$2" = add ] || [ "$(get D "$1")" = 1 ]; }; }
+
 # The box that window $1's command $2 must show: the stale box, nothing, or "any".
 expected_box() {
-  if [ "$(get S "$1")" = 1 ]; then stale_box "$2"
+  if stale_for "$1" "$2"; then stale_box "$2"
+  elif [ "$(get S "$1")" = 1 ]; then echo ""
   elif [ "$(get U "$1")" = 1 ]; then echo any
   else echo ""; fi
 }
@@ -422,9 +428,13 @@ single() {
   check_box "$w" "$op" "$b" "$want"
   apply "$w" "$op" "$name" "$b"
   if [ "$b" != busy ]; then
-    if [ "$(done_of "$op" "$b")" = 1 ]; then put S "$v" 1; fi   # the other list is behind
+    if [ "$(done_of "$op" "$b")" = 1 ]; then   # the other list is behind
+      put S "$v" 1
+      if [ "$op" = del ]; then put D "$v" 1; fi
+    fi
     put L "$w" "$F"
     put S "$w" 0
+    put D "$w" 0
     put U "$w" 0
   fi
   check_folder "after $op of $name in window $w"
@@ -485,7 +495,7 @@ pair() {
   apply B "$op_B" "$n_B" "$b_B"
   if [ "$b_A" = busy ] || [ "$b_B" = busy ]; then
     echo "    (the lock was busy: that command was not done)"
-    U_A=1 U_B=1 S_A=0 S_B=0
+    U_A=1 U_B=1 S_A=0 S_B=0 D_A=0 D_B=0
     L_A=$(set_common "$L_A" "$F") L_B=$(set_common "$L_B" "$F")
     check_folder "after the commands started together"
     return
@@ -500,10 +510,13 @@ pair() {
   for first in A B; do
     later=$(other "$first")
     op1=$(get op "$first") op2=$(get op "$later")
-    s1=$(get S "$first") s2=$(get S "$later")
-    if [ "$s1" = 1 ]; then e1=stale; else e1=none; fi
+    s2=$(get S "$later") d2=$(get D "$later")
+    if stale_for "$first" "$op1"; then e1=stale; else e1=none; fi
     if [ "$op1" = add ] || [ "$e1" = none ]; then w1=1; else w1=0; fi
-    if [ "$s2" = 1 ] || [ "$w1" = 1 ]; then e2=stale; else e2=none; fi
+    # The later command is behind when it was, or the first wrote; a Delete only minds a
+    # delete among the changes it is behind.
+    if [ "$s2" = 1 ] && [ "$d2" = 1 ]; then dd2=1; elif [ "$w1" = 1 ] && [ "$op1" = del ]; then dd2=1; else dd2=0; fi
+    if { [ "$s2" = 1 ] || [ "$w1" = 1 ]; } && { [ "$op2" = add ] || [ "$dd2" = 1 ]; }; then e2=stale; else e2=none; fi
     if [ "$op2" = add ] || [ "$e2" = none ]; then w2=1; else w2=0; fi
     [ "$(get k "$first")" = "$e1" ] && [ "$(get k "$later")" = "$e2" ] || continue
     if [ "$w2" = 0 ]; then st1=current; elif [ "$w1" = 1 ]; then st1=behind; else st1=unknown; fi
@@ -529,9 +542,11 @@ pair() {
       else undone=$(set_add "$F" "$(get n "$v")"); fi
     fi
     case $(get st "$w") in
-      current) put L "$w" "$F"; put S "$w" 0; put U "$w" 0 ;;
-      behind) put L "$w" "$undone"; put S "$w" 1; put U "$w" 0 ;;
-      unknown) put L "$w" "$(set_common "$F" "$undone")"; put S "$w" 0; put U "$w" 1 ;;
+      current) put L "$w" "$F"; put S "$w" 0; put D "$w" 0; put U "$w" 0 ;;
+      behind)
+        put L "$w" "$undone"; put S "$w" 1; put U "$w" 0
+        if [ "$(get op "$v")" = del ]; then put D "$w" 1; else put D "$w" 0; fi ;;
+      unknown) put L "$w" "$(set_common "$F" "$undone")"; put S "$w" 0; put D "$w" 0; put U "$w" 1 ;;
     esac
   done
   check_folder "after the commands started together"
@@ -551,7 +566,7 @@ for n in $F; do site_record "$n"; done >"$work/run/info.dat"
 step "two windows on one folder of five Sites, one of them 16 MB"
 start_app A 0 0
 start_app B 0 700
-for w in A B; do put L "$w" "$F"; put S "$w" 0; put U "$w" 0; done
+for w in A B; do put L "$w" "$F"; put S "$w" 0; put D "$w" 0; put U "$w" 0; done
 check_folder "after the start"
 
 step "commands one after the other"

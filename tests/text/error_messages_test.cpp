@@ -43,12 +43,18 @@ const std::string kChangeAndRunAgain = ". Change that text where it comes from, 
 
 const Row kTable[] = {
     {"FileWithPath", std::make_exception_ptr(FileError(-EACCES, "out.vcf")), ErrorKind::File,
-     "File access denied.", "out.vcf may not be read or written here: permission denied.",
+     "File access denied.",
+     "Tolvane cannot read out.vcf in the current folder: permission denied. Make the file "
+     "readable, or choose another file.",
      "out.vcf may not be read or written here: permission denied."},
     {"FileWithoutPath", std::make_exception_ptr(FileError(-EIO)), ErrorKind::File, "I/O error 5.",
-     "The disk failed to read or write the file.", "The disk failed to read or write the file."},
+     "Tolvane cannot read the file: the disk failed to read or write it. Check the disk, or "
+     "choose another folder.",
+     "The disk failed to read or write the file."},
     {"FileNotPlain", std::make_exception_ptr(FileError(kNotPlainFile, "pipe.vcf")), ErrorKind::File,
-     "File access denied.", "pipe.vcf is not a plain file (it is a FIFO, a socket or a device).",
+     "File access denied.",
+     "Tolvane cannot read pipe.vcf in the current folder: it is not a plain file (it is a FIFO, a "
+     "socket or a device). Choose a plain file.",
      "pipe.vcf is not a plain file (it is a FIFO, a socket or a device)."},
     {"OwnFileByName", std::make_exception_ptr(OwnFileRefused("/b/info.bak", "info.bak")),
      ErrorKind::OwnFile, "I/O error 17.",
