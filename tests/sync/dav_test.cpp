@@ -1,20 +1,11 @@
 // The WebDAV layer: multistatus answers read by namespace whatever the prefixes, the rule for
-// addresses, finding the address book through the principal and the home set, and the HTTP
-// transport giving up a request when told to stop.
+// addresses, and finding the address book through the principal and the home set.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <map>
-#include <thread>
 
-#include "sync/curl_transport.h"
 #include "sync/dav_client.h"
 #include "sync/dav_xml.h"
 #include "sync/discovery.h"
@@ -141,40 +132,6 @@ TEST(Discovery, AnAddressBookGivenIsTakenAsItIs) {
   TableServer empty;
   DavClient none(empty);
   EXPECT_THROW(FindAddressBooks(none, "https://dav.example.org/", ""), SyncError);
-}
-
-// A server that takes the connection and never answers: the request under way is given up
-// once the stop flag turns, long before its timeout.
-TEST(CurlTransport, GivesUpTheRequestUnderWayWhenToldToStop) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  std::atomic<bool> stop{false};
-  HttpSettings settings;
-  settings.totalTimeout = std::chrono::minutes(2);
-  settings.stop = &stop;
-  CurlTransport transport(settings);
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    stop = true;
-  });
-  const auto start = std::chrono::steady_clock::now();
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/book/";
-  try {
-    transport.Send({"PROPFIND", url, {}, {}});
-    ADD_FAILURE() << "an answer from a silent server";
-  } catch (const SyncError& e) {
-    EXPECT_STREQ(e.what(), "stopped");
-  }
-  stopper.join();
-  close(listener);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The HTTP transport with several requests in flight, against a server on this computer: the
+// The HTTP transport against servers on this computer: with several requests in flight, the
 // answers in the order of the requests, the requests really at once, the connections kept,
 // the login only to the book's server, a server that answers one at a time, a request without
-// an answer, and the stop flag.
+// an answer; and the request under way given up when the stop flag turns.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,14 @@ LoopbackHttp::Options Silent() {
   LoopbackHttp::Options o;
   o.silent = true;
   return o;
+}
+
+// Settings whose timeout is far longer than any test: an answer given up came from the flag.
+HttpSettings Stoppable(const std::atomic<bool>& stop) {
+  HttpSettings settings;
+  settings.totalTimeout = std::chrono::minutes(2);
+  settings.stop = &stop;
+  return settings;
 }
 
 std::vector<Request> Gets(const LoopbackHttp& server, int n, const std::string& method = "GET") {
@@ -160,10 +168,7 @@ TEST(CurlTransportInFlight, AnAddressRefusedStopsTheBatchBeforeAnythingIsSent) {
 TEST(CurlTransportInFlight, GivesUpEveryRequestUnderWayWhenToldToStop) {
   LoopbackHttp server(Silent());
   std::atomic<bool> stop{false};
-  HttpSettings settings;
-  settings.totalTimeout = std::chrono::minutes(2);
-  settings.stop = &stop;
-  CurlTransport transport(settings);
+  CurlTransport transport(Stoppable(stop));
   std::thread stopper([&] {
     while (server.requests() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     stop = true;
@@ -178,6 +183,37 @@ TEST(CurlTransportInFlight, GivesUpEveryRequestUnderWayWhenToldToStop) {
   stopper.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
   EXPECT_EQ(server.requests(), 4u);  // the four under way, and none after the stop
+}
+
+// A server that takes the connection and never answers: the request under way is given up
+// once the stop flag turns, long before its timeout.
+TEST(CurlTransport, GivesUpTheRequestUnderWayWhenToldToStop) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::atomic<bool> stop{false};
+  CurlTransport transport(Stoppable(stop));
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/book/";
+  try {
+    transport.Send({"PROPFIND", url, {}, {}});
+    ADD_FAILURE() << "an answer from a silent server";
+  } catch (const SyncError& e) {
+    EXPECT_STREQ(e.what(), "stopped");
+  }
+  stopper.join();
+  close(listener);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 }
 
 }  // namespace
