@@ -103,12 +103,21 @@ TEST(CurlTransportInFlight, TakesTheNumberInFlightFromTheSettings) {
 }
 
 TEST(CurlTransportInFlight, AServerThatAnswersOneAtATimeGetsThemAll) {
-  LoopbackHttp server(OneAtATime());
-  CurlTransport transport(HttpSettings{});
-  const std::vector<Request> requests = Gets(server, 9, "PUT");
-  ExpectAnswersInOrder(requests, transport.SendAll(requests));
-  EXPECT_EQ(server.maxUnderWay(), 1u);
-  EXPECT_EQ(server.connections(), 9u);  // it closed each one
+  LoopbackHttp::Options serial;
+  serial.serial = true;
+  const struct {
+    const char* what;
+    LoopbackHttp::Options options;
+    std::size_t connections;
+  } cases[] = {{"closing each connection", OneAtATime(), 9}, {"keeping them", serial, 4}};
+  for (const auto& c : cases) {
+    LoopbackHttp server(c.options);
+    CurlTransport transport(HttpSettings{});
+    const std::vector<Request> requests = Gets(server, 9, "PUT");
+    ExpectAnswersInOrder(requests, transport.SendAll(requests));
+    EXPECT_EQ(server.maxUnderWay(), 1u) << c.what;
+    EXPECT_EQ(server.connections(), c.connections) << c.what;
+  }
 }
 
 TEST(CurlTransportInFlight, SendsTheLoginOnlyToTheBooksServer) {

@@ -31,6 +31,9 @@ class LoopbackHttp {
     std::string authorization;
     // One connection at a time, closed after its one answer, as an HTTP/1.0 server does.
     bool oneAtATime = false;
+    // Every connection kept, but one request answered at a time, as a server that locks its
+    // storage for each does.
+    bool serial = false;
     // Requests are read and never answered.
     bool silent = false;
   };
@@ -118,6 +121,8 @@ class LoopbackHttp {
   }
 
   bool Answer(int fd, const std::string& head) {
+    std::unique_lock one(serial_, std::defer_lock);
+    if (o_.serial) one.lock();
     const std::size_t space = head.find(' ');
     const std::string path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
     const std::string authorization = Header(head, "authorization", "");
@@ -164,6 +169,7 @@ class LoopbackHttp {
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
   mutable std::mutex m_;
+  std::mutex serial_;
   std::condition_variable cv_;
   std::vector<std::thread> connections_;
   std::vector<int> open_;
