@@ -62,6 +62,7 @@ int RunDesktop(int argc, char** argv, const std::string& directory) {
   UseUserCollation();
   ContactFiles files(directory);  // info.dat and info.bak
   TForm1 form(files);
+  form.StartAutoSync();
   if (const int signo = TerminationSignal()) return 128 + signo;
   if (std::getenv("TOLVANE_EXIT_AFTER_FIRST_PAINT"))
     form.indexList()->viewport()->installEventFilter(new ExitAfterFirstPaint(&form));

@@ -1,7 +1,11 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -18,6 +22,7 @@
 #include "commands/sync_commands.h"
 #include "commands/undo_commands.h"
 #include "index/load_index.h"
+#include "sync/sync_state.h"
 #include "text/messages.h"
 
 namespace tolvane {
@@ -98,26 +103,62 @@ QAction* TForm1::AddKeys(const QList<QKeySequence>& keys, void (TForm1::*slot)()
 }
 
 void TForm1::AddListMenu() {
-  const QList<QAction*> items = {
+  QAction* sync = nullptr;
+  QList<QAction*> items = {  // made in this order, the order of the window's actions
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_I)}, &TForm1::ImportClick, QStringLiteral("&Import...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_E)}, &TForm1::ExportClick, QStringLiteral("&Export...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_F)}, &TForm1::FindClick, QStringLiteral("&Find...")),
-      AddKeys({QKeySequence(Qt::Key_F5)}, &TForm1::SyncClick, QStringLiteral("&Sync...")),
+      sync = AddKeys({QKeySequence(Qt::Key_F5)}, &TForm1::SyncClick, QStringLiteral("&Sync...")),
       AddKeys({QKeySequence(Qt::CTRL | Qt::Key_P)}, &TForm1::PrintClick, QStringLiteral("&Print...")),
       AddKeys({}, &TForm1::MergeDuplicatesClick, QStringLiteral("Merge &Duplicates...")),
   };
+  // Shown only once sync is set up, below Sync.
+  syncSettings_ = AddKeys({}, &TForm1::SyncSettingsClick, QStringLiteral("Sync se&ttings..."));
+  items.insert(items.indexOf(sync) + 1, syncSettings_);
   undo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TForm1::UndoClick);
   redo_ = AddKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, &TForm1::RedoClick);
   ShowHistory();
+  // One menu for the window's life: a screen reader knows its entries by the menu they are in,
+  // and those of a menu made anew each time would be lost to it after the first.
+  listMenu_ = new QMenu(this);
+  listMenu_->setObjectName(QStringLiteral("ListMenu"));
+  listMenu_->addActions(items);  // not the window's other keys, which have no menu entry
+  listMenu_->addSeparator();
+  listMenu_->addActions({undo_, redo_});
+  // Each entry shows its keys beside it, whatever the desktop's style says of context menus.
+  for (QAction* action : listMenu_->actions()) action->setShortcutVisibleInContextMenu(true);
   index1_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(index1_, &QWidget::customContextMenuRequested, this, [this, items](const QPoint& at) {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("ListMenu"));
-    menu.addActions(items);  // not the window's other keys, which have no menu entry
-    menu.addSeparator();
-    menu.addActions({undo_, redo_});
-    menu.exec(index1_->viewport()->mapToGlobal(at));
-  });
+  connect(index1_, &QWidget::customContextMenuRequested, this, &TForm1::ShowListMenu);
+}
+
+void TForm1::ShowListMenu(const QPoint& at) {
+  syncSettings_->setVisible(SyncIsSetUp());
+  listMenu_->exec(index1_->viewport()->mapToGlobal(at));
+}
+
+QPoint TForm1::SelectedRowCorner() const {
+  const QModelIndex current = index1_->currentIndex();
+  if (!current.isValid()) return {0, 0};
+  const QRect row = index1_->visualRect(current);
+  return row.isValid() ? row.bottomLeft() : QPoint(0, 0);
+}
+
+bool TForm1::OpensListMenu(QObject* watched, QEvent* event) {
+  if (watched != index1_) return false;
+  if (event->type() == QEvent::ContextMenu) {  // the Menu key, where the window system tells it
+    auto* menu = static_cast<QContextMenuEvent*>(event);
+    if (menu->reason() != QContextMenuEvent::Keyboard) return false;
+  } else if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) return false;
+  } else {
+    return false;
+  }
+  event->accept();
+  ShowListMenu(SelectedRowCorner());
+  return true;
 }
 
 void TForm1::ShowHistory() {
@@ -174,6 +215,9 @@ void TForm1::SelectRecord(std::size_t k) {
 
 template <typename Command>
 void TForm1::Run(Command command, bool changes, bool namesFiles) {
+  if (autoSync_) autoSync_->Settle();  // a sync writing now ends first
+  const FileStamp seen = files_.seen;
+  ++running_;
   try {
     if (command(CommandContext{this, files_, index_, Selected(), &history_}))
       index1_->selectionModel()->clear();  // the selected entry is gone
@@ -197,8 +241,13 @@ void TForm1::Run(Command command, bool changes, bool namesFiles) {
         if (Load()) ShowErrorBox(this, ErrorText(error, told));
     }
   }
+  --running_;
   ShowNotices();
   ShowHistory();
+  if (autoSync_) {
+    if (changes && files_.seen != seen) autoSync_->Changed();
+    autoSync_->MayWrite();
+  }
 }
 
 // Commands that leave the selection as it was.
@@ -222,9 +271,55 @@ void TForm1::FindClick() {
   }, false, true);
   if (chosen) SelectRecord(chosen);
 }
-void TForm1::SyncClick() {
-  Run([this](const CommandContext& c) { return SyncCommand(c, sync_); }, true, true);
+template <typename Command>
+void TForm1::SyncByHand(void (TForm1::*again)(), Command command) {
+  if (autoSync_ && autoSync_->Running()) return autoSync_->AfterRun([this, again] { (this->*again)(); });
+  syncingByHand_ = true;
+  Run(command, true, true);
+  syncingByHand_ = false;
+  if (autoSync_) autoSync_->Replan();
 }
+
+void TForm1::SyncClick() {
+  SyncByHand(&TForm1::SyncClick, [this](const CommandContext& c) { return SyncCommand(c, sync_); });
+}
+void TForm1::SyncSettingsClick() {
+  SyncByHand(&TForm1::SyncSettingsClick, [this](const CommandContext& c) {
+    SyncSettingsCommand(c, sync_);
+    return false;
+  });
+}
+
+bool TForm1::SyncIsSetUp() const {
+  try {
+    return ReadSyncState(files_).has_value();
+  } catch (...) {
+    return false;  // a damaged state: Sync says what is wrong with it
+  }
+}
+
+void TForm1::StartAutoSync(std::unique_ptr<SyncClock> clock, SyncRunner run) {
+  AutoSyncHost host{this, files_, index_, &history_,
+                    [this] {
+                      return running_ > 0 || QApplication::activeModalWidget() != nullptr ||
+                             QApplication::activePopupWidget() != nullptr;
+                    },
+                    [this] { return syncingByHand_; },
+                    [this] { return index_.FindOrdinal(Selected()); },
+                    [this](std::size_t k) {
+                      index1_->selectionModel()->clear();
+                      if (k) SelectRecord(k);
+                      ShowHistory();
+                    }};
+  autoSync_ = std::make_unique<AutoSync>(std::move(host), sync_, std::move(clock), std::move(run));
+  autoSync_->Start();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (autoSync_) autoSync_->Stop();
+  QWidget::closeEvent(event);
+}
+
 void TForm1::PrintClick() { Run(KeepsSelection<PrintCommand>, false); }
 void TForm1::UndoClick() { Run(UndoCommand); }
 void TForm1::RedoClick() { Run(RedoCommand); }
@@ -244,6 +339,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     listFocused_ = true;
     SpeedButton4Click();
   }
+  if (OpensListMenu(watched, event)) return true;
   return QWidget::eventFilter(watched, event);
 }
 

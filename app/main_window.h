@@ -1,11 +1,15 @@
 #pragma once
 // The main window: the index list on the background picture, and the column of buttons that
-// start the commands Add, Delete, Edit, View, About and Exit.
+// start the commands Add, Delete, Edit, View, About and Exit. Once sync is set up it also syncs
+// by itself (auto_sync.h), which it only wires: it tells it of each change and of each command's
+// end, and says whether a command runs.
 
 #include <QAction>
 #include <QListView>
+#include <QMenu>
 #include <QWidget>
 
+#include "app/auto_sync.h"
 #include "app/index_model.h"
 #include "commands/sync_commands.h"
 #include "contacts/contact_files.h"
@@ -35,6 +39,7 @@ class TForm1 : public QWidget {
   void ExportClick();        // the list's menu, Ctrl+E
   void FindClick();          // the list's menu, Ctrl+F
   void SyncClick();          // the list's menu, F5
+  void SyncSettingsClick();  // the list's menu, once sync is set up
   void PrintClick();         // the list's menu, Ctrl+P
   void UndoClick();          // the list's menu, Ctrl+Z
   void RedoClick();          // the list's menu, Ctrl+Shift+Z
@@ -42,9 +47,15 @@ class TForm1 : public QWidget {
 
   // What Sync talks to: the tests give a scripted server and password store.
   void SetSyncServices(SyncServices services) { sync_ = std::move(services); }
+ public:
+  // Syncs by itself from now on (auto_sync.h), through the services set by then; the tests
+  // give a clock of their own, and may wrap the sync.
+  void StartAutoSync(std::unique_ptr<SyncClock> clock = EventLoopClock(), SyncRunner run = {});
+  const AutoSync* autoSync() const { return autoSync_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;  // no sync by itself at exit
 
  private:
   int Selected() const;
@@ -64,9 +75,22 @@ class TForm1 : public QWidget {
   void ShowNotices();
   // An action of the window that runs `slot` on `keys` wherever the focus is in the window.
   QAction* AddKeys(const QList<QKeySequence>& keys, void (TForm1::*slot)(), const QString& text = {});
-  // Import, Export, Find, Sync, Undo and Redo: in the list's right-click menu and on their keys
+  // Import, Export, Find, Sync (and Sync settings... once set up), Print, Merge Duplicates, Undo
+  // and Redo: in the list's right-click menu, each with its keys beside it, and on their keys
   // anywhere in the window.
   void AddListMenu();
+  // Shows the list's menu at `at` in the list's viewport.
+  void ShowListMenu(const QPoint& at);
+  // Where the menu opens from the keyboard: below the selected row, or the list's corner.
+  QPoint SelectedRowCorner() const;
+  // Shift+F10 and the Menu key in the list open its menu there; true when `event` did.
+  bool OpensListMenu(QObject* watched, QEvent* event);
+  // Whether the folder has a sync state: Sync settings... is in the list's menu then.
+  bool SyncIsSetUp() const;
+  // Sync or Sync settings...: after a sync by itself under way, never beside it; the next one
+  // by itself is planned from their end.
+  template <typename Command>
+  void SyncByHand(void (TForm1::*again)(), Command command);
   // Undo and Redo say what they would take back or make again, and are off for nothing.
   void ShowHistory();
   // The buttons' keys: Ctrl+N or Insert Add, Delete, F2 Edit, Ctrl+Enter View, F1 About,
@@ -82,6 +106,11 @@ class TForm1 : public QWidget {
   UndoHistory history_;  // the changes made in this window
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
+  QMenu* listMenu_ = nullptr;  // the list's right-click menu
+  QAction* syncSettings_ = nullptr;
+  int running_ = 0;  // commands under way (each a modal dialog, or its file work)
+  bool syncingByHand_ = false;  // Sync or Sync settings... is under way
+  std::unique_ptr<AutoSync> autoSync_;
 };
 
 }  // namespace tolvane

@@ -77,7 +77,7 @@ constexpr CommandSpec kCommands[] = {
      "no contact, or any contact was refused or could not be read (with --dry-run too); the\n"
      "others are imported all the same.",
      "--dry-run --transliterate --allow-duplicates", 1, SIZE_MAX, RunImport},
-    {"sync", "[--dry-run] [--force-delete] | sync setup URL [--user NAME] [--book NAME] [--password-command CMD]",
+    {"sync", "[--dry-run] [--force-delete] [--quiet] | sync setup URL [--user NAME] [--book NAME] [--password-command CMD]",
      "Two-way sync with an address book on a CardDAV server. setup: finds the address book at\n"
      "URL (an address book, or a server, found by /.well-known/carddav), remembers it for the\n"
      "folder, and stores no password; with several address books, --book NAME picks one, and\n"
@@ -85,8 +85,9 @@ constexpr CommandSpec kCommands[] = {
      "TOLVANE_SYNC_PASSWORD, or asked on the terminal. sync: sends and receives the changes of\n"
      "both sides and prints a report. --dry-run: changes nothing on either side. A sync that\n"
      "would delete every contact of the last sync on one side changes nothing and fails;\n"
-     "--force-delete carries it out.",
-     "--dry-run --force-delete --user= --book= --password-command=", 0, 2, RunSync},
+     "--force-delete carries it out. --quiet, for a timer: prints only what needs the user\n"
+     "(conflicts, refusals, failures); the exit status is the same.",
+     "--dry-run --force-delete --quiet --user= --book= --password-command=", 0, 2, RunSync},
 };
 
 }  // namespace

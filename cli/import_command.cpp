@@ -15,7 +15,7 @@ int RunImport(Invocation& call) {
   Progress progress(call.err, "read");
   options.progress = progress.Callback();
   const ImportReport report = ImportFiles(call.files, call.operands, options);
-  call.out.Write(ImportDetails(report));
+  call.out.Write(ImportDetails(report, true));
   call.out.Line(ImportSummary(report, options.dryRun));
   // A contact left behind is work not done, even when the others were appended: a script
   // must not take the file for imported. Duplicates skipped are there already.

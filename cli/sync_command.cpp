@@ -1,5 +1,5 @@
 // sync setup URL [--user NAME] [--book NAME] [--password-command CMD] | sync [--dry-run]
-// [--force-delete]: the folder's address book on a CardDAV server, and the report of a sync on
+// [--force-delete] [--quiet]: the folder's address book on a CardDAV server, and the report of a sync on
 // stdout.
 #include <fcntl.h>
 #include <stdio.h>
@@ -82,9 +82,32 @@ HttpSettings Settings(const SyncState& state, std::string password, std::vector<
   return settings;
 }
 
+void ListBooks(Output& to, const std::vector<AddressBook>& books) {
+  for (const AddressBook& b : books) to.Line("  " + b.name + "\t" + b.url);
+}
+
+// Several books and none named: the list, for the user to choose. A name that fits none or
+// several of them is an error.
+int NoBookChosen(Invocation& call, const std::vector<AddressBook>& books, const std::string& book) {
+  if (book.empty()) {
+    call.out.Line("The server has several address books; name one with --book:");
+    ListBooks(call.out, books);
+    return 2;
+  }
+  const std::vector<AddressBook> called = BooksCalled(books, book);
+  if (called.empty()) {
+    call.err.Line("No address book is called " + book + "; the server has:");
+    ListBooks(call.err, books);
+  } else {
+    call.err.Line("Several address books are called " + book + "; name one by its path with --book:");
+    ListBooks(call.err, called);
+  }
+  return 2;
+}
+
 // A password in the address is used for this setup alone: it is neither kept nor shown.
 int Setup(Invocation& call) {
-  for (const char* option : {"--dry-run", "--force-delete"})
+  for (const char* option : {"--dry-run", "--force-delete", "--quiet"})
     if (call.Has(option)) throw UsageError(std::string("sync setup takes no option ") + option);
   const UrlLogin given = SplitLogin(call.operands[1]);
   SyncState who;
@@ -107,11 +130,7 @@ int Setup(Invocation& call) {
                     ": the setup goes on there, and the user name and password go there from now on.");
     }
   }
-  if (found.chosen.empty()) {
-    call.out.Line("The server has several address books; name one with --book:");
-    for (const AddressBook& b : found.books) call.out.Line("  " + b.name + "\t" + b.url);
-    return 2;
-  }
+  if (found.chosen.empty()) return NoBookChosen(call, found.books, request.book);
   call.out.Line("Address book: " + found.chosen);
   return 0;
 }
@@ -134,6 +153,14 @@ int Sync(Invocation& call) {
                         " too, run tolvane sync --force-delete; to get them back " +
                         (here ? "from the server" : "onto the server") + ", remove " + kSyncStateFileName +
                         " and run tolvane sync.");
+  }
+  if (call.Has("--quiet")) {
+    // For a timer: what the user must see to, the conflicts and the refusals, and nothing else.
+    SyncReport needsTheUser;
+    needsTheUser.conflicts = r.conflicts;
+    needsTheUser.refused = r.refused;
+    for (const std::string& line : SyncReportLines(needsTheUser)) call.out.Line(line);
+    return 0;
   }
   for (const std::string& line : SyncReportLines(r)) call.out.Line(line);
   call.out.Line((options.dryRun ? "Would sync: " : "Synced: ") + SyncCounts(r) + ", " +

@@ -1,5 +1,9 @@
 #include "commands/confirm_dialog.h"
 
+#include <QLabel>
+
+#include "commands/reader_tree.h"
+
 namespace tolvane {
 namespace {
 
@@ -17,6 +21,7 @@ Tconfirm2::Tconfirm2(QWidget* owner)
     : ModalForm(owner, {"confirm2", "Confirmation", 409, 129, {Face::SansSerif, 11}}, kControls) {
   OnClick("SpeedButton1", &Tconfirm2::SpeedButton1Click);
   OnClick("SpeedButton2", &Tconfirm2::SpeedButton2Click);
+  MakeReaderAlert(this, Control<QLabel>(this, "Label1")->text());  // the question, read on opening
 }
 
 void Tconfirm2::SpeedButton1Click() { accept(); }

@@ -1,6 +1,6 @@
 // The layouts of the three entry dialogs, in pixels of the client area: each window whole in
 // its one table. The fields come in their kind's order (the tab order); each edit is named by
-// the label made before it.
+// the label made before it, but the three nicknames, which share one label, by their number.
 #include "commands/entry_dialogs.h"
 #include "text/captions.h"
 #include "text/kind_names.h"
@@ -36,8 +36,8 @@ constexpr char kSiteTitle[] = "Web Site, Ftp Site...";
 constexpr ControlSpec Label(const char* name, int left, int top, const char* text) {
   return {ControlType::Label, name, left, top, 0, 20, text, kLabelFont};
 }
-constexpr ControlSpec Edit(const char* field, int left, int top, int width) {
-  return {ControlType::Edit, field, left, top, width, 21};
+constexpr ControlSpec Edit(const char* field, int left, int top, int width, const char* name = "") {
+  return {ControlType::Edit, field, left, top, width, 21, name};
 }
 constexpr ControlSpec Bevel(int height) { return {ControlType::Bevel, "Bevel1", 8, 8, 593, height}; }
 constexpr ControlSpec Notes(int top) { return {ControlType::Memo, kNotesName, 16, top, 577, 81}; }
@@ -52,8 +52,8 @@ constexpr ControlSpec kPerson[] = {
     Bevel(337),
     Label("Label1", 16, 16, kLastName),                   Edit("lastname1", 104, 16, 193),
     Label("Label2", 312, 16, kFirstName),                 Edit("firstname1", 400, 16, 193),
-    Label("Label3", 16, 40, kNickNames),                  Edit("nick1", 112, 40, 73),
-    Edit("nick2", 192, 40, 73),                           Edit("nick3", 272, 40, 73),
+    Label("Label3", 16, 40, kNickNames),                  Edit("nick1", 112, 40, 73, "Nick name 1"),
+    Edit("nick2", 192, 40, 73, "Nick name 2"),            Edit("nick3", 272, 40, 73, "Nick name 3"),
     Label("Label5", 360, 40, caption::kDateOfBirth),      Edit("dob1", 464, 40, 129),
     Label("Label4", 16, 64, caption::kAddress),           Edit("address1", 88, 64, 369),
     Label("aptnum1", 472, 64, kApartment),                Edit("apt1", 528, 64, 65),

@@ -1,17 +1,24 @@
 #include "commands/find_window.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyle>
+#include <algorithm>
 #include <memory>
 
 #include "commands/ansi_text.h"
 #include "commands/entry_dialogs.h"
+#include "commands/exchange_commands.h"
 #include "commands/field_captions.h"
+#include "commands/message_box.h"
 #include "commands/print_command.h"
+#include "find/hit_excerpt.h"
+#include "text/error_messages.h"
 #include "text/messages.h"
 
 namespace tolvane {
@@ -27,10 +34,20 @@ constexpr ControlSpec kControls[] = {
     {ControlType::Button, "SpeedButton2", 336, 300, 145, 41, "Cancel", kButtonFont, Glyph::Cancel},
 };
 
-// "Label — Caption: value", as a row of the hits shows it.
-QString HitText(const FindHit& hit, std::string_view label) {
-  return FromAnsi(label) + QStringLiteral(" \u2014 ") + FieldCaptions(hit.kind)[static_cast<int>(hit.field)] +
-         QStringLiteral(": ") + FromAnsi(hit.value);
+// "Label — Caption: value", as a row of the hits shows it, in `width` pixels of `metrics`:
+// of a value too long for the row, the words around the match.
+QString HitText(const FindHit& hit, std::string_view label, const QFontMetrics& metrics, int width) {
+  const QString head = FromAnsi(label) + QStringLiteral(" \u2014 ") +
+                       FieldCaptions(hit.kind)[static_cast<int>(hit.field)] + QStringLiteral(": ");
+  const int room = width - metrics.horizontalAdvance(head);
+  std::size_t chars = static_cast<std::size_t>(std::max(room, 0) / std::max(metrics.averageCharWidth(), 1));
+  QString value = FromAnsi(HitExcerpt(hit, chars));
+  // The average is a guess: fewer characters until the excerpt fits.
+  while (chars > 3 && metrics.horizontalAdvance(value) > room) {
+    chars -= std::max<std::size_t>(chars / 8, 1);
+    value = FromAnsi(HitExcerpt(hit, chars));
+  }
+  return head + value;
 }
 
 }  // namespace
@@ -48,7 +65,8 @@ FindWindow::FindWindow(QWidget* owner, const ContactText& text, const ContactInd
   hits_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   hits_->setTextElideMode(Qt::ElideRight);
   hits_->setUniformItemSizes(true);
-  summary_->setAccessibleName(QStringLiteral("Summary"));
+  // The count has no accessible name of its own: a screen reader reads its text, and Qt tells
+  // it of each new text.
   Control<QWidget>(this, "SpeedButton1")->setEnabled(false);
   OnClick("SpeedButton1", &FindWindow::SpeedButton1Click);
   OnClick("SpeedButton2", &FindWindow::SpeedButton2Click);
@@ -62,6 +80,12 @@ FindWindow::FindWindow(QWidget* owner, const ContactText& text, const ContactInd
     if (print_) print_(ordinals_);
   });
   addAction(print);
+  auto* exporter = new QAction(this);
+  exporter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  connect(exporter, &QAction::triggered, this, [this] {
+    if (export_) export_(ordinals_);
+  });
+  addAction(exporter);
 }
 
 FindWindow::~FindWindow() { StopSearch(); }
@@ -96,8 +120,10 @@ void FindWindow::Show(std::uint64_t generation, const FindResult& result, bool q
   ordinals_.clear();
   std::vector<FindHit> hits = result.hits;
   SortInListOrder(hits, index_.table());
+  // The row's room: the list's, less the item's margins on either side.
+  const int width = hits_->viewport()->width() - 2 * (hits_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
   for (const FindHit& hit : hits) {
-    rows << HitText(hit, index_.table().Label(hit.k));
+    rows << HitText(hit, index_.table().Label(hit.k), hits_->fontMetrics(), width);
     ordinals_.push_back(hit.k);
   }
   model_.setStringList(rows);
@@ -150,6 +176,16 @@ std::size_t FindCommand(const CommandContext& c) {
   const std::size_t selected = c.index.FindOrdinal(c.selected);
   window.SetPrint([&](const std::vector<std::size_t>& hits) {
     ShowPrintPreview(&window, c.files, text, c.index, {selected, &hits});
+  });
+  window.SetExport([&](const std::vector<std::size_t>& hits) {
+    // The window stays open: an error is told over it, in the words the main window's Export
+    // uses.
+    try {
+      ExportEntries(&window, c.files, &text, c.index, {selected, &hits});
+    } catch (...) {
+      const Audience told{.namesFiles = true, .changing = true};
+      ShowMessageBox(&window, QMessageBox::Critical, QString::fromStdString(MessageFor(std::current_exception(), told)));
+    }
   });
   return window.exec() == QDialog::Accepted ? window.chosen() : 0;
 }

@@ -3,8 +3,8 @@
 // text in any field or their notes, without regard to case or accents, updated as the user
 // types. Each hit shows the record's label and the field that matched, the hits in the list's
 // order of their labels. Ok, Enter or a double-click on a hit chooses it; Cancel, Escape,
-// Ctrl+W and Alt+F4 close the window; Ctrl+P prints the hits shown (print_command.h), the
-// window staying open.
+// Ctrl+W and Alt+F4 close the window; Ctrl+P prints the hits shown (print_command.h) and
+// Ctrl+E exports them (exchange_commands.h), the window staying open.
 //
 // info.dat is read once, when the window opens; each keystroke starts a search on another
 // thread and calls off the one before, whose hits are never shown.
@@ -37,6 +37,8 @@ class FindWindow : public ModalForm {
   std::size_t chosen() const { return chosen_; }
   // What Ctrl+P does with the hits shown (their ordinals, in the order shown); nothing without.
   void SetPrint(std::function<void(const std::vector<std::size_t>& hits)> print) { print_ = std::move(print); }
+  // What Ctrl+E does with them.
+  void SetExport(std::function<void(const std::vector<std::size_t>& hits)> exporter) { export_ = std::move(exporter); }
   // Whether the hits of the text as it is now have yet to be shown.
   bool searching() const { return shown_ != generation_; }
 
@@ -65,7 +67,7 @@ class FindWindow : public ModalForm {
   std::uint64_t shown_ = 0;       // of the hits in the list
   std::thread worker_;
   std::atomic<bool> stop_{false};
-  std::function<void(const std::vector<std::size_t>&)> print_;
+  std::function<void(const std::vector<std::size_t>&)> print_, export_;
 };
 
 // Reads info.dat, shows the Find window, and gives the ordinal of the record chosen, 0 when

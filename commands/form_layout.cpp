@@ -129,17 +129,20 @@ QString WithoutMnemonic(const QString& caption) {
 }
 
 // What a screen reader calls the control: a button by its caption, the list by its table
-// text (it shows none), an edit by the label in front of it, the last one made before it.
+// text (it shows none); an edit or memo by its table text when it has one, else an edit by the
+// label in front of it, the last one made before it.
 void NameForReaders(QWidget* control, const ControlSpec& spec, const QString& label) {
+  const QString text = WithoutMnemonic(QString::fromLatin1(spec.text));
   switch (spec.type) {
     case ControlType::Button:
     case ControlType::Radio:
     case ControlType::CheckBox:
-    case ControlType::List:
-      control->setAccessibleName(WithoutMnemonic(QString::fromLatin1(spec.text)));
-      break;
+    case ControlType::List: control->setAccessibleName(text); break;
     case ControlType::Edit:
-    case ControlType::Memo: control->setAccessibleName(label); break;
+    case ControlType::Memo: control->setAccessibleName(text.isEmpty() ? label : text); break;
+    case ControlType::ReadOnlyMemo:
+      if (!text.isEmpty()) control->setAccessibleName(text);
+      break;
     default: break;
   }
 }

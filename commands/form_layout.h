@@ -2,7 +2,8 @@
 // Windows laid out from tables: each control's kind, object name, place and size in pixels,
 // text, font and tooltip. The controls are made in table order, which is also their stacking
 // order (later ones on top) and the tab order of those that take the keyboard focus. A screen
-// reader names a button by its caption and an edit or memo by the label made before it.
+// reader names a button by its caption, and an edit or memo by its text in the table (which
+// it does not show) or else by the label made before it.
 
 #include <QString>
 #include <QWidget>
@@ -17,7 +18,7 @@ enum class ControlType {
   Panel,         // a raised panel; the controls after it with `inPanel` set go inside it
   Bevel,         // a lowered rectangle
   Label,         // plain text; width 0 sizes it to its text
-  Edit,          // a single-line edit without a length limit
+  Edit,          // a single-line edit without a length limit; its text is only its name
   Memo,          // a multi-line edit that wraps its lines and has no scroll bars
   ReadOnlyMemo,  // the same, flat and read-only: the text can be selected and copied
   Radio,         // an option of the window's one group

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "commands/fonts.h"
@@ -12,7 +13,7 @@
 namespace tolvane {
 
 QString ImportReportWindow::Text(const ImportReport& report) {
-  return QString::fromStdString(ImportDetails(report));
+  return QString::fromStdString(ImportDetails(report, false));
 }
 
 ImportReportWindow::ImportReportWindow(QWidget* owner, const ImportReport& report) : QDialog(owner) {
@@ -36,7 +37,16 @@ ImportReportWindow::ImportReportWindow(QWidget* owner, const ImportReport& repor
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   AddDialogKeys(this, ok);
-  layout->addWidget(ok, 0, Qt::AlignRight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  if (report.RefusedForLetters()) {
+    auto* latin = new QPushButton(QStringLiteral("Import them in Latin letters"), this);
+    latin->setObjectName(QStringLiteral("ImportInLatin"));
+    connect(latin, &QPushButton::clicked, this, [this] { done(kImportInLatin); });
+    buttons->addWidget(latin);
+  }
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
   resize(520, details->isVisible() ? 320 : 120);
 }
 

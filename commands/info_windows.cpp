@@ -1,15 +1,16 @@
 #include "commands/info_windows.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QUrl>
 #include <vector>
 
 #include "commands/ansi_text.h"
 #include "text/info_phrases.h"
+#include "commands/reader_tree.h"
 #include "commands/value_links.h"
 
 namespace tolvane {
@@ -57,7 +58,7 @@ std::vector<ControlSpec> ControlsOf(const InfoLayout& layout, const std::vector<
   controls.push_back(
       InPanel({ControlType::Label, kCaptionNames[caption], kCaptionLeft, y, 0, 0, "Description/Notes/Comments..."}));
   controls.push_back(InPanel({ControlType::ReadOnlyMemo, kNotesName, kCaptionLeft, layout.notesTop,
-                              kInnerRight - kCaptionLeft, 65}));
+                              kInnerRight - kCaptionLeft, 65, "Notes"}));
   controls.push_back(InPanel({ControlType::Button, "SpeedButton1", 192, layout.buttonTop, 129, 41, "Ok",
                               {Face::SansSerif, 19}, Glyph::Ok}));
   return controls;
@@ -81,7 +82,7 @@ class ValueClicks : public QObject {
       pressedAt_ = at;
     } else if (!url_.isEmpty() && !label_->hasSelectedText() &&
                (at - pressedAt_).manhattanLength() < QApplication::startDragDistance()) {
-      QDesktopServices::openUrl(url_);
+      OpenLink(url_);
     }
     return false;
   }
@@ -100,12 +101,15 @@ QString NameForReaders(const char* caption, const QString& value) {
 }
 
 // The row's text, cut with an ellipsis where the bevel ends, the whole of it then as the
-// tooltip; selectable and copyable; a link when `url` is an address to open.
-void ShowValue(QLabel* value, const InfoRow& row, const std::string& url) {
+// tooltip; selectable and copyable; a link when `url` is an address to open. A screen reader
+// says the row once, by the value's name, and passes over `caption`.
+void ShowValue(QLabel* caption, QLabel* value, const InfoRow& row, const QUrl& link) {
   const QString text = FromAnsi(row.text);
   value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   value->setFocusPolicy(Qt::NoFocus);  // out of the Tab order, which stays the window's own
+  if (!link.isEmpty()) MakeReaderLink(value, link);
   value->setAccessibleName(NameForReaders(row.caption, text));
+  LeaveOutForReaders(caption);
   const int room = kInnerRight - value->x();
   QString shown = text;
   for (int width = room; width > 0; width -= value->width() - room) {
@@ -115,19 +119,20 @@ void ShowValue(QLabel* value, const InfoRow& row, const std::string& url) {
     if (value->width() <= room) break;
   }
   if (shown != text) value->setToolTip(text);
-  QUrl link(FromAnsi(url));
-  if (!url.empty() && link.isValid()) {
+  if (!link.isEmpty()) {
     value->setForegroundRole(QPalette::Link);
     value->setCursor(Qt::PointingHandCursor);
-  } else {
-    link.clear();
   }
   value->installEventFilter(new ValueClicks(value, link));
 }
 
-std::string LinkOf(const std::vector<ValueLink>& links, const char* value) {
-  for (const ValueLink& link : links)
-    if (std::string_view(link.value) == value) return link.url;
+// The address that a click on the value `value` opens; empty for none.
+QUrl LinkOf(const std::vector<ValueLink>& links, const char* value) {
+  for (const ValueLink& link : links) {
+    if (std::string_view(link.value) != value) continue;
+    const QUrl url(FromAnsi(link.url));
+    if (url.isValid()) return url;
+  }
   return {};
 }
 
@@ -142,9 +147,18 @@ InfoWindow::InfoWindow(QWidget* owner, const InfoLayout& layout, const Record& r
                 {layout.objectName, "Information", layout.width, layout.height, {Face::SansSerif, 11}},
                 ControlsOf(layout, rows)) {
   const std::vector<ValueLink> links = ValueLinks(record);
-  for (const InfoRow& row : rows) ShowValue(Control<QLabel>(this, row.value), row, LinkOf(links, row.value));
+  QUrl first;  // what Ctrl+L opens: the e-mail address before the web address
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const QUrl link = LinkOf(links, rows[i].value);
+    if (first.isEmpty()) first = link;
+    ShowValue(Control<QLabel>(this, kCaptionNames[i]), Control<QLabel>(this, rows[i].value), rows[i], link);
+  }
   Control<QPlainTextEdit>(this, kNotesName)->setPlainText(NotesToMemo(record.notes));
   OnClick("SpeedButton1", &InfoWindow::SpeedButton1Click);
+  if (!first.isEmpty()) {
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(open, &QShortcut::activated, this, [first] { OpenLink(first); });
+  }
 }
 
 void InfoWindow::SpeedButton1Click() { accept(); }

@@ -9,12 +9,16 @@
 
 namespace tolvane {
 
+// The reason Keep gives when no keyring answers on the desktop's bus.
+inline constexpr char kNoKeyring[] = "no keyring is running";
+
 class PasswordStore {
  public:
   virtual ~PasswordStore() = default;
   // The password kept for `user` at the address book `book`, or nothing.
   virtual std::optional<std::string> Find(const std::string& book, const std::string& user) = 0;
-  // Keeps it; false, with the reason in `why`, when there is nowhere to keep it.
+  // Keeps it; false, with the reason in words in `why` (kNoKeyring, or what the keyring
+  // said no to), when there is nowhere to keep it.
   virtual bool Keep(const std::string& book, const std::string& user, const std::string& password,
                     std::string& why) = 0;
   // Forgets it, once the server has refused it.

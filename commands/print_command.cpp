@@ -5,7 +5,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QStandardItemModel>
 #include <QToolBar>
 #include <optional>
 
@@ -24,18 +23,12 @@ std::vector<std::optional<Record>> RecordsOf(const ContactText& text) {
   return records;
 }
 
-enum Choice { kAll, kSelected, kHits };
-
 }  // namespace
 
 void ShowPrintPreview(QWidget* owner, const ContactFiles& files, const ContactText& text,
-                      const ContactIndex& index, const PrintEntries& entries) {
+                      const ContactIndex& index, const ChosenEntries& entries) {
   const std::vector<std::optional<Record>> records = RecordsOf(text);
   const std::string book = BookName(files), date = Today();
-  std::vector<char> hit(records.size(), 0);
-  if (entries.hits)
-    for (std::size_t k : *entries.hits)
-      if (k < hit.size()) hit[k] = 1;
 
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromStdString(book));
@@ -43,14 +36,8 @@ void ShowPrintPreview(QWidget* owner, const ContactFiles& files, const ContactTe
   QPrintPreviewDialog preview(&printer, owner);
   preview.setObjectName(QStringLiteral("PrintPreview"));
 
-  auto* choice = new QComboBox(&preview);
+  QComboBox* choice = MakeEntriesBox(&preview, entries);
   choice->setObjectName(QStringLiteral("PrintEntries"));
-  choice->setAccessibleName(QStringLiteral("Entries"));
-  choice->addItems({kPrintAll, kPrintSelected, kPrintHits});
-  auto* items = static_cast<QStandardItemModel*>(choice->model());
-  items->item(kSelected)->setEnabled(entries.selected != 0);
-  items->item(kHits)->setEnabled(entries.hits != nullptr);
-  choice->setCurrentIndex(entries.hits ? kHits : kAll);
   if (auto* tools = preview.findChild<QToolBar*>()) {
     tools->addSeparator();
     tools->addWidget(new QLabel(QStringLiteral("Entries: "), tools));
@@ -58,11 +45,9 @@ void ShowPrintPreview(QWidget* owner, const ContactFiles& files, const ContactTe
   }
 
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* to) {
-    const int chosen = choice->currentIndex();
+    const std::vector<char> chosen = ChosenRecords(entries, choice->currentIndex(), records.size() - 1);
     const PhoneList list = MakePhoneList(book, date, index.list(), [&](std::size_t k) -> const Record* {
-      if (k >= records.size() || !records[k]) return nullptr;
-      if (chosen == kSelected && k != entries.selected) return nullptr;
-      if (chosen == kHits && !hit[k]) return nullptr;
+      if (k >= records.size() || !records[k] || !chosen[k]) return nullptr;
       return &*records[k];
     });
     PaintPhoneList(list, *to);

@@ -9,24 +9,15 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/entries_choice.h"
 #include "find/find_contacts.h"
 
 namespace tolvane {
 
-struct PrintEntries {
-  std::size_t selected = 0;                    // the selected entry's ordinal; 0 for none
-  const std::vector<std::size_t>* hits = nullptr;  // the Find window's, when it is open
-};
-
-// The names of the choices, as the preview's "Entries" box lists them.
-inline constexpr const char* kPrintAll = "All entries";
-inline constexpr const char* kPrintSelected = "Selected entry";
-inline constexpr const char* kPrintHits = "Find results";
-
 // Shows the preview of the records of `text`, which was read for `index`, until the user
 // closes it. Reads no file.
 void ShowPrintPreview(QWidget* owner, const ContactFiles& files, const ContactText& text,
-                      const ContactIndex& index, const PrintEntries& entries);
+                      const ContactIndex& index, const ChosenEntries& entries);
 
 // From the main window: reads info.dat as Find does, so that a file changed since the list was
 // loaded raises IndexMismatch before the preview opens; besides, FileError and FolderBusy.

@@ -18,11 +18,17 @@ const SecretSchema* Schema() {
   return &schema;
 }
 
-// The error's text, and the error freed.
-std::string Take(GError* error) {
-  std::string text = error && error->message ? error->message : "unknown error";
+// Why the keyring did not keep a password, in words, and the error freed. The D-Bus and
+// I/O errors (no session bus, no Secret Service on it, no answer) all mean that no keyring
+// runs; their own texts name D-Bus internals.
+std::string WhyNotKept(GError* error) {
+  std::string why = kNoKeyring;
+  if (!error || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    why = "the keyring was not unlocked";
+  else if (error->domain == SECRET_ERROR)
+    why = error->code == SECRET_ERROR_IS_LOCKED ? "the keyring is locked" : "the keyring did not take it";
   if (error) g_error_free(error);
-  return text;
+  return why;
 }
 
 class SecretServiceStore : public PasswordStore {
@@ -31,7 +37,7 @@ class SecretServiceStore : public PasswordStore {
     GError* error = nullptr;
     gchar* found = secret_password_lookup_sync(Schema(), nullptr, &error, "book", book.c_str(),
                                                "user", user.c_str(), nullptr);
-    if (error) Take(error);  // no Secret Service: nothing kept
+    if (error) g_error_free(error);  // no Secret Service: nothing kept
     if (!found) return std::nullopt;
     std::string password = found;
     secret_password_free(found);
@@ -46,7 +52,7 @@ class SecretServiceStore : public PasswordStore {
                                                      password.c_str(), nullptr, &error, "book",
                                                      book.c_str(), "user", user.c_str(), nullptr);
     if (kept && !error) return true;
-    why = Take(error);
+    why = WhyNotKept(error);
     return false;
   }
 
@@ -54,7 +60,7 @@ class SecretServiceStore : public PasswordStore {
     GError* error = nullptr;
     secret_password_clear_sync(Schema(), nullptr, &error, "book", book.c_str(), "user", user.c_str(),
                                nullptr);
-    if (error) Take(error);
+    if (error) g_error_free(error);
   }
 };
 

@@ -80,13 +80,20 @@ class SyncRun {
 
   bool Run() {
     std::optional<SyncState> state = ReadSyncState(c_.files);
-    if (!state && !(state = SetUp())) return false;
+    if (!state) {
+      SyncSetupWindow window(c_.owner);
+      if (!(state = SetUp(window, nullptr))) return false;
+    }
     if (!passwordKnown_ && !FindPassword(*state, {})) return false;
     // What info.dat holds before, for the window's history: the sync's change is undone as one.
     std::optional<AllRecordTexts> before;
     if (c_.history) before = ReadAllRecordTexts(c_.files);
     SyncReport report;
     SyncOptions options;
+    options.sending = [this](std::size_t sent, std::size_t total) {
+      progress_->toSend = total;
+      progress_->sent = sent;
+    };
     for (;;) {
       const Outcome o = OnServer(QStringLiteral("Syncing with %1\u2026").arg(QString::fromStdString(state->book)),
                                  state->user, {OriginOf(state->book)},
@@ -98,9 +105,7 @@ class SyncRun {
         continue;
       }
       if (o.kind == Outcome::Kind::Failed || o.kind == Outcome::Kind::Moved) {
-        ShowMessageBox(c_.owner, QMessageBox::Critical,
-                       QStringLiteral("The sync stopped: %1\ninfo.dat is as it was; the next sync finishes the work.")
-                           .arg(o.text));
+        ShowMessageBox(c_.owner, QMessageBox::Critical, SyncFailedText(o.text));
         return false;
       }
       if (o.kind == Outcome::Kind::Done) break;
@@ -117,17 +122,35 @@ class SyncRun {
     return true;
   }
 
+  // Sync settings: the setup window on what the folder has. Another address, user or book is
+  // looked for as at setup (another book starts afresh); the interval alone is just kept.
+  bool Settings() {
+    const std::optional<SyncState> now = ReadSyncState(c_.files);
+    if (!now) return false;
+    SyncSetupWindow window(c_.owner, &*now);
+    return SetUp(window, &*now).has_value();
+  }
+
  private:
-  // The setup window until the server has shown one address book; nothing after Cancel.
-  std::optional<SyncState> SetUp() {
-    SyncSetupWindow window(c_.owner);
+  // The setup window until the server has shown one address book, then the interval kept;
+  // nothing after Cancel. With `now` (the settings), fields that still name its book change
+  // only the interval, and the password kept for it stands for an empty one.
+  std::optional<SyncState> SetUp(SyncSetupWindow& window, const SyncState* now) {
     std::string movedFrom, movedTo;  // the address whose move to another server the user took
     for (;;) {
       if (window.exec() != QDialog::Accepted) return std::nullopt;
+      if (now && window.SameBook(*now)) {
+        SetAutoSyncMinutes(c_.files, window.minutes());
+        return ReadSyncState(c_.files);
+      }
       // A login in the address is used when the fields leave it out, and never kept.
       const UrlLogin given = SplitLogin(window.address());
       password_ = window.password().empty() ? given.password : window.password();
       remember_ = window.remember();
+      fromStore_ = false;
+      if (now && password_.empty() && !now->user.empty()) {
+        if (auto kept = store_->Find(now->book, now->user)) password_ = std::move(*kept);
+      }
       Discovery found;
       SetupRequest request{given.url, window.user().empty() ? given.user : window.user(), window.book(), {},
                            given.url == movedFrom ? movedTo : std::string()};
@@ -166,6 +189,7 @@ class SyncRun {
       }
       passwordKnown_ = true;
       KeepPassword(found.chosen, request.user);
+      SetAutoSyncMinutes(c_.files, window.minutes());
       return ReadSyncState(c_.files);
     }
   }
@@ -196,8 +220,7 @@ class SyncRun {
     std::string why;
     if (!store_->Keep(book, user, password_, why))
       ShowMessageBox(c_.owner, QMessageBox::Information,
-                     QStringLiteral("The password could not be remembered: no Secret Service "
-                                    "answered (%1). The sync goes on without it.")
+                     QStringLiteral("The password cannot be kept: %1. The sync goes on without it.")
                          .arg(QString::fromStdString(why)));
   }
 
@@ -206,6 +229,7 @@ class SyncRun {
   Outcome OnServer(const QString& text, const std::string& user, std::vector<std::string> origins,
                    const std::function<void(DavTransport&)>& work) {
     SyncProgress progress;
+    progress_ = &progress;
     SyncProgressWindow window(c_.owner, text, progress);
     bool refused = false;
     try {
@@ -246,10 +270,19 @@ class SyncRun {
   std::function<std::unique_ptr<DavTransport>(const HttpSettings&)> connect_;
   std::string password_;
   bool remember_ = false, fromStore_ = false, passwordKnown_ = false;
+  SyncProgress* progress_ = nullptr;  // of the work under way on the server
 };
 
 }  // namespace
 
+QString SyncFailedText(const QString& why) {
+  return QStringLiteral("The sync stopped: %1\ninfo.dat is as it was; the next sync finishes the work.").arg(why);
+}
+
 bool SyncCommand(const CommandContext& c, const SyncServices& services) { return SyncRun(c, services).Run(); }
+
+bool SyncSettingsCommand(const CommandContext& c, const SyncServices& services) {
+  return SyncRun(c, services).Settings();
+}
 
 }  // namespace tolvane

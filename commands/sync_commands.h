@@ -27,4 +27,11 @@ struct SyncServices {
 // Besides, FileError and FolderBusy, as the other commands raise them.
 bool SyncCommand(const CommandContext& c, const SyncServices& services = {});
 
+// Sync settings... (the list's menu, once set up): the setup window on the folder's server, user
+// and book, and how often the main window syncs by itself. True when something was kept.
+bool SyncSettingsCommand(const CommandContext& c, const SyncServices& services = {});
+
+// What a sync that the server stopped says: `why`, a sentence, and that nothing here changed.
+QString SyncFailedText(const QString& why);
+
 }  // namespace tolvane

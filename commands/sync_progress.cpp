@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -31,7 +32,7 @@ SyncProgressWindow::SyncProgressWindow(QWidget* owner, const QString& text, Sync
       status_(Control<QLabel>(this, "Status")) {
   status_->setWordWrap(true);
   status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  status_->setAccessibleName(QStringLiteral("Progress"));
+  // No accessible name of its own: a screen reader reads the text, told of each new one.
   OnClick("SpeedButton2", &SyncProgressWindow::SpeedButton2Click);
   auto* timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, &SyncProgressWindow::ShowCount);
@@ -39,12 +40,17 @@ SyncProgressWindow::SyncProgressWindow(QWidget* owner, const QString& text, Sync
   ShowCount();
 }
 
-void SyncProgressWindow::ShowCount() {
-  const std::size_t n = progress_.requests;
-  QString text = text_ + QStringLiteral("\n%1 request%2 so far.").arg(n).arg(n == 1 ? "" : "s");
-  if (progress_.cancelled) text += QStringLiteral("\nStopping\u2026");
-  status_->setText(text);
+QString ProgressText(const SyncProgress& progress) {
+  const std::size_t sent = progress.sent, toSend = progress.toSend, n = progress.requests;
+  const QLocale locale;  // the user's: "2,000" or "2.000"
+  const auto number = [&locale](std::size_t k) { return locale.toString(static_cast<qulonglong>(k)); };
+  QString text = sent < toSend ? QStringLiteral("Sending %1 of %2.").arg(number(sent), number(toSend))
+                               : QStringLiteral("%1 request%2 so far.").arg(number(n), n == 1 ? "" : "s");
+  if (progress.cancelled) text += QStringLiteral("\nStopping\u2026");
+  return text;
 }
+
+void SyncProgressWindow::ShowCount() { status_->setText(text_ + u'\n' + ProgressText(progress_)); }
 
 void SyncProgressWindow::Run(const std::function<void()>& work) {
   std::exception_ptr failure;

@@ -20,7 +20,12 @@ namespace tolvane {
 struct SyncProgress {
   std::atomic<bool> cancelled{false};
   std::atomic<std::size_t> requests{0};
+  std::atomic<std::size_t> sent{0}, toSend{0};  // the cards sent so far (SyncOptions::sending)
 };
+
+// What the window says of `progress` below its text: "Sending 212 of 2,000." while cards are
+// sent, else "212 requests so far.", and then "Stopping…" once cancelled.
+QString ProgressText(const SyncProgress& progress);
 
 class SyncProgressWindow : public ModalForm {
   Q_OBJECT

@@ -12,6 +12,8 @@
 //   info.dat.undo        the note an Add leaves while it appends (append_journal.h)
 //   info.dat.undo.stale  a note that did not fit the file it was found beside, set aside
 //   info.syn             the state of the last sync with a CardDAV server
+//   info.syn.lck         held by a sync for its whole run, so that one sync of the folder
+//                        runs at a time; the other commands never take it
 //   NAME.tmp-XXXXXXXXXXXXXXXX
 //                        a file being written, or a second name of info.dat, to be renamed
 //                        over NAME; X are 16 random hexadecimal digits, so no two writers
@@ -34,6 +36,7 @@ inline constexpr char kContactFileName[] = "info.dat";
 inline constexpr char kBackupFileName[] = "info.bak";
 inline constexpr char kLockFileName[] = "info.lck";
 inline constexpr char kSyncStateFileName[] = "info.syn";
+inline constexpr char kSyncLockFileName[] = "info.syn.lck";
 
 inline std::string JournalPathOf(const std::string& dataPath) { return dataPath + ".undo"; }
 inline std::string StaleJournalPathOf(const std::string& dataPath) { return dataPath + ".undo.stale"; }

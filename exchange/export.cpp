@@ -132,4 +132,21 @@ std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, cons
   return written;
 }
 
+std::size_t ExportChosenToFile(ContactFiles& files, ExportFormat format, std::string_view records,
+                               const std::function<bool(std::size_t k)>& chosen, const std::string& path) {
+  std::size_t written = 0;
+  WriteExportFile(files, path, [&](const std::function<void(std::string_view)>& sink) {
+    std::string text = ExportHeader(format);
+    std::size_t k = 0;  // counted as the label table counts, records of no known kind too
+    ForEachRecord(records, [&](char, const Record* record) {
+      if (!chosen(++k) || !record) return;
+      const std::size_t before = text.size();
+      text += ExportRecord(*record, format);
+      written += text.size() != before;  // a record without a birthday has no event
+    });
+    sink(text + ExportTail(format));
+  });
+  return written;
+}
+
 }  // namespace tolvane

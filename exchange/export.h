@@ -33,6 +33,12 @@ std::size_t ExportContacts(ContactFiles& files, const ExportOptions& options,
 // OwnFileRefused, with nothing written, when `path` is one of the folder's own files.
 std::size_t ExportToFile(ContactFiles& files, const ExportOptions& options, const std::string& path);
 
+// Writes to `path`, as ExportToFile does, those of the records in `records` (the bytes of
+// info.dat, read already) whose ordinals `chosen` takes, in file order, and returns how many
+// were written (for iCalendar, of events). Throws FileError and OwnFileRefused.
+std::size_t ExportChosenToFile(ContactFiles& files, ExportFormat format, std::string_view records,
+                               const std::function<bool(std::size_t k)>& chosen, const std::string& path);
+
 // Writes what `write` gives its sink to the file `path` as ExportToFile does: through a
 // temporary file, whole or not at all, never one of the folder's own files. Throws FileError
 // and OwnFileRefused.

@@ -1,4 +1,5 @@
 #include "exchange/import.h"
+#include "exchange/import_summary.h"
 
 #include <fcntl.h>
 
@@ -75,19 +76,19 @@ void MoveLineBreaksToNotes(Record& r) {
 }
 
 // The record in the file's text, or the reason why it cannot be stored.
-std::optional<Record> Storable(Record r, bool transliterate, bool& transliterated, std::string& why) {
+// `letters` tells whether any of its text needed Latin letters or could not be written in them.
+std::optional<Record> Storable(Record r, bool transliterate, bool& transliterated, bool& letters, std::string& why) {
   MoveLineBreaksToNotes(r);
   DropMadeUid(r);
-  transliterated = false;
+  transliterated = letters = false;
   std::vector<const std::string*> texts;  // those that are not plain text, in their order
   const auto convert = [&](std::string& text) {
     if (IsPlainText(text)) return true;  // most text: stored as it is
     texts.push_back(&text);
     StorableText t = ToStorableText(text, transliterate);
+    letters = letters || t.transliterated || !t.bytes;
     if (!t.bytes) {
-      if (why.empty())
-        why = "it holds \"" + t.offending +
-              "\", which the contact file cannot hold (--transliterate writes it in Latin letters)";
+      if (why.empty()) why = "it holds \"" + t.offending + "\", which the contact file cannot hold";
       return false;
     }
     transliterated = transliterated || t.transliterated;
@@ -172,13 +173,15 @@ void Take(const std::string& path, ForeignContact&& contact, const ImportOptions
   std::string name = MakeLabel(contact.record);
   // The report shows a control character as '?': it would act on the terminal that shows it.
   std::replace_if(name.begin(), name.end(), [](char c) { return FindControl({&c, 1}) == 0; }, '?');
+  bool transliterated = false, letters = false;
+  std::string why;
+  auto record = Storable(std::move(contact.record), options.transliterate, transliterated, letters, why);
+  // The others were imported by the import before, or refused for what Latin letters do not mend.
+  if (options.onlyInLatin && !letters) return;
   for (const std::string& part : contact.leftOut)
     h.report.leftOut.push_back({path, contact.line, name, part});
-  bool transliterated = false;
-  std::string why;
-  auto record = Storable(std::move(contact.record), options.transliterate, transliterated, why);
   if (!record) {
-    h.report.refused.push_back({path, contact.line, name, why});
+    h.report.refused.push_back({path, contact.line, name, why, letters && !options.transliterate});
     return;
   }
   if (transliterated)
@@ -200,8 +203,10 @@ void Take(const std::string& path, ForeignContact&& contact, const ImportOptions
 
 // A contact that cannot be read, from `line` on. A problem that names its own line ("line 7:
 // ...") is reported at that line, once.
-void Damaged(const std::string& path, std::size_t line, std::string problem, Harvest& h) {
+void Damaged(const std::string& path, std::size_t line, std::string problem, const ImportOptions& options,
+             Harvest& h) {
   ++h.damaged;
+  if (options.onlyInLatin) return;  // told by the import before
   constexpr std::string_view kLine = "line ";
   if (problem.starts_with(kLine)) {
     std::size_t at = kLine.size(), named = 0;
@@ -226,7 +231,7 @@ Harvest ReadCards(const std::string& path, ByteSource source, std::size_t firstL
   for (;;) {
     const auto result = reader.Next(card, problem);
     if (result == VCardReader::Result::End) break;
-    if (result == VCardReader::Result::Damaged) Damaged(path, card.line, problem, h);
+    if (result == VCardReader::Result::Damaged) Damaged(path, card.line, problem, options, h);
     else Take(path, ContactOfCard(card), options, h);
   }
   in.Check(reader.error());
@@ -248,7 +253,7 @@ Harvest ReadEntries(const std::string& path, ByteSource source, std::size_t firs
     std::optional<VCard> card;
     if (result == LdifReader::Result::Entry) card = CardOfEntry(entry, utf8Only, leftOut, problem);
     if (!card) {
-      Damaged(path, entry.line, problem, h);
+      Damaged(path, entry.line, problem, options, h);
       continue;
     }
     ForeignContact contact = ContactOfCard(*card);
@@ -273,7 +278,7 @@ Harvest ReadCsv(const std::string& path, InputFile& in, TextForm form, const Imp
       return {};
     }
     if (result == CsvContactReader::Result::Damaged) {
-      Damaged(path, contact.line, problem, h);
+      Damaged(path, contact.line, problem, options, h);
     } else {
       Take(path, std::move(contact), options, h);
     }
@@ -437,9 +442,17 @@ void ReadFile(const std::string& path, const ImportOptions& options, ImportRepor
 
 }  // namespace
 
+bool ImportReport::RefusedForLetters() const {
+  for (const ImportItem& item : refused)
+    if (item.inLatin) return true;
+  return false;
+}
+
 std::optional<Record> StorableContact(const ForeignContact& contact, std::string& why) {
-  bool transliterated = false;
-  return Storable(contact.record, false, transliterated, why);
+  bool transliterated = false, letters = false;
+  std::optional<Record> record = Storable(contact.record, false, transliterated, letters, why);
+  if (!record && letters) why += std::string(" (") + kTransliterateAdvice + ")";
+  return record;
 }
 
 NoContactInFile::NoContactInFile(std::string path)

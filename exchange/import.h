@@ -48,6 +48,10 @@ struct ImportOptions {
   bool dryRun = false;          // read, map and check everything; write nothing
   bool transliterate = false;   // Latin letters for what Windows-1252 cannot hold
   bool allowDuplicates = false;
+  // Only the contacts that need Latin letters (with `transliterate`): the second import of the
+  // same files, after a report of contacts refused for their letters. The rest, and what cannot
+  // be read, is passed over without a word.
+  bool onlyInLatin = false;
   // With an index: the records appended go into the report too, for the window's undo.
   bool keepAppended = false;
   // Told the number of contacts read so far, now and then, for a progress display.
@@ -60,6 +64,7 @@ struct ImportItem {
   std::size_t line = 0;
   std::string name;
   std::string why;  // what was changed, skipped or refused, or left out
+  bool inLatin = false;  // refused for a character that Windows-1252 lacks: Latin letters may do
 };
 
 struct ImportReport {
@@ -69,6 +74,8 @@ struct ImportReport {
   std::vector<ImportItem> refused;    // cannot be read or stored
   std::vector<ImportItem> leftOut;    // imported without a part (a picture)
   RecordTexts appended;  // with keepAppended: what was appended, by its ordinals
+  // Whether any contact was refused for a character that Windows-1252 lacks.
+  bool RefusedForLetters() const;
 };
 
 // Imports `paths`, each a vCard, LDIF or CSV file (by its name's ending, .csv, .vcf, .vcard,

@@ -27,7 +27,7 @@ std::string ImportSummary(const ImportReport& report, bool dryRun) {
   return text + ".";
 }
 
-std::string ImportDetails(const ImportReport& report) {
+std::string ImportDetails(const ImportReport& report, bool adviseOption) {
   const std::pair<const char*, const std::vector<ImportItem>*> groups[] = {
       {"refused", &report.refused},
       {"skipped", &report.skipped},
@@ -39,7 +39,9 @@ std::string ImportDetails(const ImportReport& report) {
     for (const ImportItem& item : *items) {
       text += std::string(what) + ": " + BaseName(item.file) + ", line " + std::to_string(item.line);
       if (!item.name.empty()) text += ": " + item.name;
-      text += ": " + item.why + "\n";
+      text += ": " + item.why;
+      if (adviseOption && item.inLatin) text += std::string(" (") + kTransliterateAdvice + ")";
+      text += "\n";
     }
   }
   return text;

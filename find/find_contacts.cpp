@@ -65,7 +65,15 @@ bool SearchRecord(std::string_view text, std::size_t start, const FindPattern& p
   for (; next <= at && next < record.end; ++line) matched = LineAt(text, next, next);
   hit.kind = record.kind->kind;
   hit.field = line < record.fieldLines ? line : record.fieldCount();
-  hit.value.assign(text.substr(matched.begin, std::min(matched.end - matched.begin, kLabelPartLimit)));
+  const std::size_t length = matched.end - matched.begin;
+  const std::size_t begin = at - matched.begin;
+  const std::size_t end = pattern.MatchEnd(text, at, matched.end) - matched.begin;
+  // A match past the limit is kept in the middle of the part of the value kept.
+  hit.from = end <= kLabelPartLimit ? 0 : begin - (kLabelPartLimit - std::min(end - begin, kLabelPartLimit)) / 2;
+  hit.value.assign(text.substr(matched.begin + hit.from, std::min(length - hit.from, kLabelPartLimit)));
+  hit.cutAfter = hit.from + hit.value.size() < length;
+  hit.matchBegin = begin - hit.from;
+  hit.matchEnd = std::min(end - hit.from, hit.value.size());
   return true;
 }
 

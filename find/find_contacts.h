@@ -27,8 +27,13 @@ struct FindHit {
   RecordKind kind;
   std::size_t field;  // the first field that matched, in file order; the notes are
                       // Kind(kind).fields.size()
-  std::string value;  // that field's value; of the notes, the line that matched. Cut at
-                      // kLabelPartLimit bytes
+  std::string value;  // that field's value; of the notes, the line that matched. At most
+                      // kLabelPartLimit bytes of it, from its start unless the match lies
+                      // beyond them
+  std::size_t from = 0;        // where `value` begins in the field's value or the line
+  bool cutAfter = false;       // the field's value or the line goes on past `value`
+  std::size_t matchBegin = 0;  // the match, within `value`
+  std::size_t matchEnd = 0;
 };
 
 struct FindResult {

@@ -120,14 +120,28 @@ bool FindPattern::BeginsAt(const unsigned char* bytes, std::size_t c, std::size_
   return false;
 }
 
-// Whether the folded query matches from weight `j` of byte `p` on.
-bool FindPattern::MatchesFrom(const unsigned char* bytes, std::size_t p, int j, std::size_t end) const {
+std::size_t FindPattern::MatchEnd(std::string_view text, std::size_t at, std::size_t end) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const PrimaryWeights& w = weights_[bytes[at]];
+  std::size_t last = at;
+  for (int j = 0; j < w.count; ++j)
+    if (w.weight[j] == First() && MatchesFrom(bytes, at, j, end, &last)) return last + 1;
+  return at;
+}
+
+// Whether the folded query matches from weight `j` of byte `p` on; `last` is then told the
+// byte where it ends.
+bool FindPattern::MatchesFrom(const unsigned char* bytes, std::size_t p, int j, std::size_t end,
+                              std::size_t* last) const {
   std::size_t k = 0;
   for (;;) {
     const PrimaryWeights& w = weights_[bytes[p]];
     for (; j < w.count; ++j) {
       if (w.weight[j] != static_cast<std::uint8_t>(folded_[k])) return false;
-      if (++k == folded_.size()) return true;
+      if (++k == folded_.size()) {
+        if (last) *last = p;
+        return true;
+      }
     }
     // On to the next byte that weighs something, never past the end of the line.
     do {

@@ -26,6 +26,8 @@ class FindPattern {
 
   // Where in [from, end) of `text` the first match begins, or npos. A match stays on one line.
   std::size_t Find(std::string_view text, std::size_t from, std::size_t end) const;
+  // Where the match that Find gave at `at` ends (one past its last byte that weighs something).
+  std::size_t MatchEnd(std::string_view text, std::size_t at, std::size_t end) const;
   // Whether `text` holds a match.
   bool In(std::string_view text) const {
     return !empty() && Find(text, 0, text.size()) != std::string_view::npos;
@@ -42,7 +44,8 @@ class FindPattern {
   bool PairCanBegin(int a, int b) const;
   Step Consume(const PrimaryWeights& w, int j, std::size_t& k) const;
   bool BeginsAt(const unsigned char* bytes, std::size_t c, std::size_t end) const;
-  bool MatchesFrom(const unsigned char* bytes, std::size_t p, int j, std::size_t end) const;
+  bool MatchesFrom(const unsigned char* bytes, std::size_t p, int j, std::size_t end,
+                   std::size_t* last = nullptr) const;
   static std::vector<Run> RunsOf(const std::array<bool, 256>& set);
 
   std::string folded_;

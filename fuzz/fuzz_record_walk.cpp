@@ -166,9 +166,9 @@ void Count(const std::string& path, const Model& m) {
 }
 
 // Whether `value` is one of the notes lines of `fetch`, cut as a hit's value is.
-bool IsNotesLine(const ModelFetch& fetch, const std::string& value) {
+bool IsNotesLine(const ModelFetch& fetch, const FindHit& hit) {
   for (const std::string& line : ModelLines(fetch.notes))
-    if (line.substr(0, kLabelPartLimit) == value) return true;
+    if (hit.from <= line.size() && line.substr(hit.from, kLabelPartLimit) == hit.value) return true;
   return false;
 }
 
@@ -210,9 +210,9 @@ void Find(ContactFiles& files, const Model& m) {
     const ModelFetch fetch = ModelRead(m.lines, m.records[hit.k - 1]);
     if (fetch.fields.size() != Kind(hit.kind).fields.size()) Fail("Find gave a hit of another kind");
     if (hit.field < fetch.fields.size()) {
-      if (hit.value != fetch.fields[hit.field].substr(0, kLabelPartLimit))
+      if (hit.value != fetch.fields[hit.field].substr(hit.from, kLabelPartLimit))
         Fail("Find's hit in record " + std::to_string(hit.k) + " is not the model's field " + std::to_string(hit.field));
-    } else if (hit.field != fetch.fields.size() || !IsNotesLine(fetch, hit.value)) {
+    } else if (hit.field != fetch.fields.size() || !IsNotesLine(fetch, hit)) {
       Fail("Find's hit in record " + std::to_string(hit.k) + " is not one of its notes lines");
     }
     if (hit.k == wantK) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <map>
 
 #include "exchange/ascii_case.h"
 #include "exchange/cp1252.h"
@@ -52,21 +54,68 @@ Mask Differences(const Record& a, const Record& b) {
   return m;
 }
 
-// For each property of `card`, the fields that change when it is left out: those it fills.
+// The lines of `a`'s notes that `b`'s do not have, each as often as it is missing.
+std::vector<std::string> LinesMissing(const std::string& a, const std::string& b) {
+  std::vector<std::string> x = LinesOf(a), y = LinesOf(b), out;
+  std::sort(x.begin(), x.end());
+  std::sort(y.begin(), y.end());
+  std::set_difference(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(out));
+  return out;
+}
+
+// What a property of a card gives the record: the fields it fills and the notes lines it
+// makes, found as what changes when it is left out.
+struct PropertyPart {
+  Mask fields = 0;
+  std::vector<std::string> lines;
+};
+
 // The card's kind is pinned for the test, so that leaving out its names does not make it
 // another kind.
-std::vector<Mask> FieldsOfProperties(const VCard& card, const Record& stored) {
+std::vector<PropertyPart> PartsOfProperties(const VCard& card, const Record& stored) {
   VCard pinned = card;
   pinned.properties.insert(pinned.properties.begin(), {"", "X-TOLVANE-KIND", {}, Lower(KindName(stored.kind))});
-  std::vector<Mask> masks;
+  std::vector<PropertyPart> parts;
   for (std::size_t i = 0; i < card.properties.size(); ++i) {
     VCard without = pinned;
     without.properties.erase(without.properties.begin() + static_cast<std::ptrdiff_t>(i + 1));
     const auto r = Stored(without);
-    masks.push_back(r ? Differences(*r, stored) : 0);
+    if (r) {
+      parts.push_back({Differences(*r, stored), LinesMissing(stored.notes, r->notes)});
+      continue;
+    }
+    // Without it the card holds nothing the file could keep: it is all the contact holds.
+    Record none = stored;
+    for (std::string& v : none.fields) v.clear();
+    parts.push_back({Differences(none, stored), LinesOf(stored.notes)});
   }
-  return masks;
+  return parts;
 }
+
+// The lines of a pool of notes lines, each line taken once.
+class LinePool {
+ public:
+  explicit LinePool(const std::string& notes) {
+    for (std::string& line : LinesOf(notes)) ++count_[std::move(line)];
+  }
+  bool Holds(const std::vector<std::string>& lines) const {
+    std::map<std::string, int> need;
+    for (const std::string& l : lines) ++need[l];
+    return std::all_of(need.begin(), need.end(), [&](const auto& n) {
+      const auto it = count_.find(n.first);
+      return it != count_.end() && it->second >= n.second;
+    });
+  }
+  // Takes `lines` when the pool holds them all.
+  bool Take(const std::vector<std::string>& lines) {
+    if (!Holds(lines)) return false;
+    for (const std::string& l : lines) --count_[l];
+    return true;
+  }
+
+ private:
+  std::map<std::string, int> count_;
+};
 
 bool IsFax(const VProperty& p) { return p.name == "TEL" && p.HasType("fax"); }
 
@@ -160,6 +209,8 @@ std::string UidOf(const VCard& card) {
 
 std::string NameOf(const Record& record) { return Cp1252ToUtf8(MakeLabel(record)); }
 
+std::string LabelOfCard(const VCard& card) { return MakeLabel(ContactOfCard(card, CardUid::Elsewhere).record); }
+
 std::string NewCardText(const Record& record, const std::string& uid) {
   VCard card = CardOfRecord(Utf8Of(record), VCardVersion::V3);
   for (VProperty& p : card.properties)
@@ -176,18 +227,36 @@ VCard MergedCard(const VCard& server, const Record& record) {
   const auto oursStored = Stored(ours);
   if (!before || !oursStored) return ours;  // nothing of the server's can be told apart
 
-  const std::vector<Mask> theirMasks = FieldsOfProperties(server, *before);
-  const std::vector<Mask> ourMasks = FieldsOfProperties(ours, *oursStored);
+  const std::vector<PropertyPart> theirParts = PartsOfProperties(server, *before);
+  const std::vector<PropertyPart> ourParts = PartsOfProperties(ours, *oursStored);
   const bool kindChanged = before->kind != record.kind;
   // The fields to write, grown until every property that fills one of them is replaced.
   Mask write = kindChanged ? ~Mask{0} : Differences(*before, record);
-  std::vector<bool> drop(server.properties.size()), take(ours.properties.size());
+  std::vector<bool> drop(server.properties.size()), take(ours.properties.size()), fromLine(ours.properties.size());
+  // The notes lines that stand for the server's properties are those properties: one whose
+  // lines the notes still hold stays as it is, one whose lines were edited or deleted goes
+  // (a field's property is then written from the record), and a line that no property of the
+  // server makes (a new one, or an edited one) becomes ours.
+  LinePool pool(record.notes);
+  // A field's property may also make lines that another property makes without it (the third
+  // telephone that becomes Phone 2): it is tested against all the lines first.
+  for (std::size_t i = 0; i < drop.size(); ++i)
+    if (theirParts[i].fields != 0 && !pool.Holds(theirParts[i].lines)) write |= theirParts[i].fields;
+  for (std::size_t i = 0; i < drop.size(); ++i) {
+    const PropertyPart& p = theirParts[i];
+    if (p.fields == 0 && !p.lines.empty() && server.properties[i].name != "NOTE" && !pool.Take(p.lines)) drop[i] = true;
+  }
   for (Mask last = ~write; last != write;) {
     last = write;
     for (std::size_t i = 0; i < drop.size(); ++i)
-      if (theirMasks[i] & write) drop[i] = true, write |= theirMasks[i];
+      if (theirParts[i].fields & write) drop[i] = true, write |= theirParts[i].fields;
     for (std::size_t i = 0; i < take.size(); ++i)
-      if (ourMasks[i] & write) take[i] = true, write |= ourMasks[i];
+      if (ourParts[i].fields & write) take[i] = true, write |= ourParts[i].fields;
+  }
+  for (std::size_t i = 0; i < take.size(); ++i) {
+    const PropertyPart& p = ourParts[i];
+    if (p.fields == 0 && !p.lines.empty() && ours.properties[i].name != "NOTE" && pool.Take(p.lines))
+      take[i] = fromLine[i] = true;
   }
   // The full name follows the names, and the names go with it: each alone fills no field when
   // the other is there, so neither would be replaced for a name that changed. The kind
@@ -227,9 +296,12 @@ VCard MergedCard(const VCard& server, const Record& record) {
   for (std::size_t i = 0; i < ours.properties.size(); ++i) {
     if (!take[i]) continue;
     VProperty p = ours.properties[i];
-    for (std::size_t j = 0; j < server.properties.size(); ++j) {
+    // A property written from a notes line is as the line says; one written from a field keeps
+    // what the server's had beyond the field.
+    for (std::size_t j = 0; j < server.properties.size() && !fromLine[i]; ++j) {
       const VProperty& q = server.properties[j];
-      if (!drop[j] || pairedTheirs[j] || q.name != p.name || IsFax(q) != IsFax(p)) continue;
+      if (!drop[j] || pairedTheirs[j] || theirParts[j].fields == 0 || q.name != p.name || IsFax(q) != IsFax(p))
+        continue;
       pairedTheirs[j] = true;
       TakeOver(p, q);
       break;
@@ -242,7 +314,9 @@ VCard MergedCard(const VCard& server, const Record& record) {
   if (notePlace != std::string::npos && notePlace >= place) notePlace += added.size();
   VCard result = WithNotes(merged, record, notePlace);
   const auto check = Stored(result);
-  if (check && check->kind == record.kind && check->fields == record.fields) return result;
+  if (check && check->kind == record.kind && check->fields == record.fields &&
+      ContactKey(*check) == ContactKey(record))
+    return result;
 
   // The parts kept did not give our fields back: every property that fills a field is ours,
   // and so is every property that a card holds once at most, when ours has it.
@@ -254,13 +328,19 @@ VCard MergedCard(const VCard& server, const Record& record) {
   };
   VCard plain;
   plain.version = server.version;
+  LinePool left(record.notes);
   for (std::size_t i = 0; i < server.properties.size(); ++i) {
     const std::string& name = server.properties[i].name;
-    if (theirMasks[i] == 0 && name != "NOTE" && name != "FN" && name != "PRODID" && !once(name))
+    const PropertyPart& p = theirParts[i];
+    if (p.fields == 0 && name != "NOTE" && name != "FN" && name != "PRODID" && !once(name) &&
+        (p.lines.empty() || left.Take(p.lines)))
       plain.properties.push_back(server.properties[i]);
   }
-  for (const VProperty& p : ours.properties)
-    if (p.name != "NOTE") plain.properties.push_back(p);
+  for (std::size_t i = 0; i < ours.properties.size(); ++i) {
+    const PropertyPart& p = ourParts[i];
+    if (ours.properties[i].name != "NOTE" && (p.fields != 0 || p.lines.empty() || left.Take(p.lines)))
+      plain.properties.push_back(ours.properties[i]);
+  }
   return WithNotes(plain, record, plain.properties.size());
 }
 

@@ -24,6 +24,9 @@ std::string ContactKey(const Record& record);
 std::string UidOf(const VCard& card);
 // The label of a record (Windows-1252) in UTF-8, for the report.
 std::string NameOf(const Record& record);
+// The label that the card's contact has or would have here, UTF-8, also for a card that the
+// file cannot hold.
+std::string LabelOfCard(const VCard& card);
 
 // A new card for `record` (Windows-1252) with the UID `uid`.
 std::string NewCardText(const Record& record, const std::string& uid);

@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "sync/curl_failure.h"
 #include "sync/sync_error.h"
 #include "sync/url.h"
 
 namespace tolvane {
 namespace {
-
-// An answer larger than this is no address book's: the sync stops rather than fill memory.
-constexpr std::size_t kMaxAnswer = std::size_t{512} << 20;
 
 std::size_t TakeBody(char* data, std::size_t size, std::size_t n, void* user) {
   auto& body = *static_cast<std::string*>(user);
@@ -58,7 +56,6 @@ struct CurlTransport::Transfer {
   std::size_t index = 0;  // of the request in the batch
   bool busy = false;
   Response response;
-  char error[CURL_ERROR_SIZE] = "";
 
   ~Transfer() {
     curl_slist_free_all(headers);
@@ -98,7 +95,6 @@ void CurlTransport::Prepare(Transfer& transfer, const Request& request) {
   CURL* curl = transfer.curl;
   curl_easy_reset(curl);  // the connections stay with the multi handle
   transfer.response = Response{};
-  transfer.error[0] = '\0';
   curl_slist_free_all(transfer.headers);
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : request.headers)
@@ -121,7 +117,6 @@ void CurlTransport::Prepare(Transfer& transfer, const Request& request) {
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(settings_.connectTimeout.count()));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.totalTimeout.count()));
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer.error);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer.response.body);
@@ -158,12 +153,11 @@ Response CurlTransport::Finish(Transfer& transfer, const Request& request, int r
   const auto code = static_cast<CURLcode>(result);
   CURL* curl = transfer.curl;
   ++requests_;
-  if (code == CURLE_ABORTED_BY_CALLBACK) throw SyncError("stopped");
   if (code != CURLE_OK) {
-    std::string why = transfer.error[0] ? transfer.error : curl_easy_strerror(code);
-    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
-      why = "the server's certificate was refused: " + why;
-    throw SyncError("no answer from " + OriginOf(request.url) + ": " + why);
+    CurlFailure failure{static_cast<int>(code)};
+    curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &failure.certificateResult);
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &failure.osErrno);
+    throw SyncError(NoAnswerText(request.url, failure));
   }
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -225,7 +219,8 @@ std::vector<Response> CurlTransport::SendAll(std::span<const Request> requests) 
       ++done;
     }
     if (done == requests.size()) break;
-    if (settings_.stop && settings_.stop->load()) throw SyncError("stopped");
+    if (settings_.stop && settings_.stop->load())
+      throw SyncError(NoAnswerText(requests[next - 1].url, CurlFailure{CURLE_ABORTED_BY_CALLBACK}));
     // Woken by the sockets; the stop flag is looked at again at least every tenth of a second.
     if (running > 0 && curl_multi_poll(multi, nullptr, 0, 100, nullptr) != CURLM_OK)
       throw SyncError("the HTTP library failed");

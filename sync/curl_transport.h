@@ -16,6 +16,9 @@
 
 namespace tolvane {
 
+// An answer larger than this is no address book's: the sync stops rather than fill memory.
+inline constexpr std::size_t kMaxAnswer = std::size_t{512} << 20;
+
 struct HttpSettings {
   std::string user, password;  // no authentication without a user
   // The only servers (scheme, host and port) that the user and password are sent to: the

@@ -141,17 +141,42 @@ std::vector<FetchedCard> DavClient::Fetch(const std::string& bookUrl,
   return cards;
 }
 
-WriteResult DavClient::Put(const std::string& bookUrl, const std::string& href,
-                           const std::string& card, const std::string& ifMatch) {
-  Request request{"PUT", CardUrl(bookUrl, href),
-                  {{"Content-Type", "text/vcard; charset=utf-8"}}, card};
-  if (ifMatch.empty()) request.headers.emplace_back("If-None-Match", "*");
-  else request.headers.emplace_back("If-Match", ifMatch);
-  const Response r = Send(std::move(request));
+Request DavClient::PutRequest(const std::string& bookUrl, const CardPut& put) const {
+  Request request{"PUT", CardUrl(bookUrl, put.href), {{"Content-Type", "text/vcard; charset=utf-8"}}, put.card};
+  if (put.ifMatch.empty()) request.headers.emplace_back("If-None-Match", "*");
+  else request.headers.emplace_back("If-Match", put.ifMatch);
+  request.headers.emplace_back("User-Agent", "Tolvane");
+  return request;
+}
+
+WriteResult DavClient::PutResult(const Response& r, const CardPut& put) {
+  if (r.status == 401) throw SyncError(StatusText(401, "PUT"));
   if (r.status == 412) return {WriteResult::Kind::Changed, {}};
-  if (r.status == 404 && !ifMatch.empty()) return {WriteResult::Kind::Gone, {}};
+  if (r.status == 404 && !put.ifMatch.empty()) return {WriteResult::Kind::Gone, {}};
   if (!Ok(r.status)) throw SyncError(StatusText(r.status, "PUT"));
   return {WriteResult::Kind::Done, r.Header("etag")};
+}
+
+WriteResult DavClient::Put(const std::string& bookUrl, const std::string& href,
+                           const std::string& card, const std::string& ifMatch) {
+  const CardPut put{href, card, ifMatch};
+  return PutResult(t_.Send(PutRequest(bookUrl, put)), put);
+}
+
+std::vector<WriteResult> DavClient::PutAll(const std::string& bookUrl, std::span<const CardPut> puts,
+                                           const std::function<void(std::size_t)>& answered) {
+  constexpr std::size_t kAtOnce = 16;  // answered before the next few go out
+  std::vector<WriteResult> results;
+  results.reserve(puts.size());
+  for (std::size_t at = 0; at < puts.size(); at += kAtOnce) {
+    const auto few = puts.subspan(at, std::min(kAtOnce, puts.size() - at));
+    std::vector<Request> requests;
+    for (const CardPut& put : few) requests.push_back(PutRequest(bookUrl, put));
+    const std::vector<Response> answers = t_.SendAll(requests);
+    for (std::size_t i = 0; i < few.size(); ++i) results.push_back(PutResult(answers.at(i), few[i]));
+    if (answered) answered(results.size());
+  }
+  return results;
 }
 
 WriteResult DavClient::Delete(const std::string& bookUrl, const std::string& href,

@@ -3,6 +3,7 @@
 // SyncError whose text says what the server answered.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,10 +68,19 @@ class DavClient {
   // A new card (If-None-Match: *) when `ifMatch` is empty, else a change of that version.
   WriteResult Put(const std::string& bookUrl, const std::string& href, const std::string& card,
                   const std::string& ifMatch);
+  // Several PUTs as Put makes them, sent a few at a time so that a transport may keep them in
+  // flight together; `answered` is told how many have been answered after each few.
+  struct CardPut {
+    std::string href, card, ifMatch;
+  };
+  std::vector<WriteResult> PutAll(const std::string& bookUrl, std::span<const CardPut> puts,
+                                  const std::function<void(std::size_t answered)>& answered = {});
   WriteResult Delete(const std::string& bookUrl, const std::string& href, const std::string& ifMatch);
 
  private:
   Response Send(Request request);
+  Request PutRequest(const std::string& bookUrl, const CardPut& put) const;
+  static WriteResult PutResult(const Response& r, const CardPut& put);
   // The absolute address of the card `href`, or SyncError when it is outside the book.
   std::string CardUrl(const std::string& bookUrl, const std::string& href) const;
   // The card's path, or nothing (and it is noted) when the server gave it outside the book.

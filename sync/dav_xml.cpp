@@ -1,9 +1,11 @@
 #include "sync/dav_xml.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace tolvane {
@@ -12,6 +14,49 @@ namespace {
 struct DocDeleter {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
+struct ParserDeleter {
+  void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+
+// A WebDAV answer never declares a document type; one that does is refused before its
+// internal subset is read, so that no entity of it is ever declared or expanded.
+void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  *static_cast<bool*>(parser->_private) = true;
+  xmlStopParser(parser);
+}
+
+// libxml2's reason in our words: its own message quotes names and text of the document,
+// which may be a card's.
+std::string ReasonOf(int code) {
+  switch (code) {
+    case XML_ERR_DOCUMENT_EMPTY: return "it holds no element";
+    case XML_ERR_DOCUMENT_END: return "there is more after the end of the document";
+    case XML_ERR_TAG_NAME_MISMATCH: return "an element is closed by another one's end tag";
+    case XML_ERR_TAG_NOT_FINISHED: return "an element is not closed; the answer may be cut off";
+    case XML_ERR_INVALID_CHAR: return "it holds a character that XML does not allow, or bytes that are not UTF-8";
+    case XML_ERR_INVALID_CHARREF:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_HEX_CHARREF: return "it holds a character that XML does not allow";
+    case XML_ERR_INVALID_ENCODING:
+    case XML_ERR_UNSUPPORTED_ENCODING: return "its text is not in the encoding it declares";
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+    case XML_ERR_ENTITYREF_NO_NAME:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING: return "an & begins no entity that XML knows";
+    case XML_ERR_LT_IN_ATTRIBUTE:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_ATTRIBUTE_REDEFINED: return "an attribute is not well-formed";
+    case XML_ERR_LT_REQUIRED:
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_NAME_REQUIRED: return "a tag is not well-formed";
+    case XML_ERR_NO_MEMORY: return "this computer ran out of memory";
+    default: return "libxml2's error " + std::to_string(code);
+  }
+}
 
 XmlName NameOf(const xmlNode* n) {
   return {n->ns && n->ns->href ? reinterpret_cast<const char*>(n->ns->href) : "",
@@ -108,13 +153,44 @@ int StatusOfLine(std::string_view line) {
 }
 
 std::optional<Multistatus> ParseMultistatus(std::string_view xml, std::string* error) {
-  const std::unique_ptr<xmlDoc, DocDeleter> doc(
-      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  // The transport's cap keeps an answer far below INT_MAX bytes.
+  if (xml.size() > static_cast<std::size_t>(INT_MAX)) {
+    *error = "the server's answer is too large to read";
+    return std::nullopt;
+  }
+  if (xml.empty()) {
+    *error = "the server's answer is empty where a WebDAV multistatus was due";
+    return std::nullopt;
+  }
+  const std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(
+      xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size())));
+  if (!parser) {
+    *error = "the server's answer could not be read: " + ReasonOf(XML_ERR_NO_MEMORY);
+    return std::nullopt;
+  }
+  // A card's text is one text node: XML_PARSE_HUGE lifts libxml2's 10 MB bound on one, up to
+  // the transport's cap. Its bounds on entities do not matter here, as no document type is
+  // read; nor is the network.
+  xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  bool documentType = false;
+  parser->_private = &documentType;
+  parser->sax->internalSubset = RefuseDocumentType;
+  xmlParseDocument(parser.get());
+  std::unique_ptr<xmlDoc, DocDeleter> doc(parser->myDoc);
+  parser->myDoc = nullptr;
+  if (documentType) {
+    *error = "the server's answer declares a document type, which no WebDAV answer does";
+    return std::nullopt;
+  }
+  if (!parser->wellFormed) {
+    const xmlError* e = xmlCtxtGetLastError(parser.get());
+    *error = "the server's answer is not well-formed XML";
+    if (e) *error += " (line " + std::to_string(e->line) + ", column " + std::to_string(e->int2) + ": " + ReasonOf(e->code) + ")";
+    return std::nullopt;
+  }
   const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
   if (!root || !Is(root, kDavNs, "multistatus")) {
-    *error = doc ? "the server's answer is not a WebDAV multistatus"
-                 : "the server's answer is not well-formed XML";
+    *error = "the server's answer is not a WebDAV multistatus";
     return std::nullopt;
   }
   Multistatus ms;

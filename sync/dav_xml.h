@@ -39,8 +39,9 @@ struct Multistatus {
   std::string syncToken;  // a sync-collection answer's new token
 };
 
-// Nothing, with `error` set, for what is not a well-formed multistatus. External entities
-// and the network are never consulted.
+// Nothing, with `error` set, for what is not a well-formed multistatus. Text nodes of any
+// size are read (a card with a large picture); a document type is refused, and the network
+// is never consulted. `error` never quotes the answer: at most a line, a column and why.
 std::optional<Multistatus> ParseMultistatus(std::string_view xml, std::string* error);
 // The number in a status line: "HTTP/1.1 404 Not Found" gives 404; 0 for none.
 int StatusOfLine(std::string_view line);

@@ -70,6 +70,13 @@ std::vector<AddressBook> BooksFrom(DavClient& client, const std::string& url, in
 
 }  // namespace
 
+std::vector<AddressBook> BooksCalled(const std::vector<AddressBook>& books, const std::string& book) {
+  std::vector<AddressBook> called;
+  for (const AddressBook& b : books)
+    if (b.name == book || PathOfUrl(b.url) == PathOfUrl(WithSlash(book))) called.push_back(b);
+  return called;
+}
+
 Discovery FindAddressBooks(DavClient& client, const std::string& given, const std::string& book) {
   const std::string url = ShownUrl(given);
   RequireSafeUrl(url);
@@ -78,12 +85,11 @@ Discovery FindAddressBooks(DavClient& client, const std::string& given, const st
   found.books = BooksFrom(client, url);
   if (found.books.empty()) found.books = BooksFrom(client, OriginOf(url) + "/.well-known/carddav");
   if (found.books.empty()) throw SyncError("no address book was found at " + url);
-  for (const AddressBook& b : found.books)
-    if (found.books.size() == 1 || b.name == book || PathOfUrl(b.url) == PathOfUrl(WithSlash(book)))
-      found.chosen = b.url;
-  if (found.books.size() == 1 && !book.empty() && found.books.front().name != book &&
-      PathOfUrl(found.books.front().url) != PathOfUrl(WithSlash(book)))
-    found.chosen.clear();
+  if (book.empty()) {
+    if (found.books.size() == 1) found.chosen = found.books.front().url;
+  } else if (const auto called = BooksCalled(found.books, book); called.size() == 1) {
+    found.chosen = called.front().url;
+  }
   return found;
 }
 

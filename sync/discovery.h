@@ -17,13 +17,16 @@ struct AddressBook {
 struct Discovery {
   std::vector<AddressBook> books;
   // The book chosen: the only one, or the one named by `book`; empty when there are several
-  // and none was named (or the name fits none).
+  // and none was named, or the name fits none or several (BooksCalled tells which).
   std::string chosen;
 };
 
 // Looks only on the server of `url` and those the client already allows: a step to another
 // one is MovedElsewhere. A login in `url` is left out of every address found. Throws
 // SyncError when the server answers but holds no address book.
+// The books that `book` names: by their display name, or by their path.
+std::vector<AddressBook> BooksCalled(const std::vector<AddressBook>& books, const std::string& book);
+
 Discovery FindAddressBooks(DavClient& client, const std::string& url, const std::string& book);
 
 }  // namespace tolvane

@@ -1,22 +1,17 @@
 #pragma once
 // Two-way sync of the folder with its address book on a CardDAV server: a three-way merge of
-// the state of the last sync (sync_state.h), info.dat and the server.
+// the state of the last sync (sync_state.h), info.dat and the server, decided by PlanSync
+// (sync_plan.h) and carried out here.
 //
-//   here \ server   unchanged          changed                       deleted
-//   unchanged       -                  received                      deleted here
-//   changed         sent (If-Match)    conflict, unless both equal   sent as a new card
-//   deleted         deleted there      received again                -
-//   new             sent as a new card (If-None-Match: *), or paired with an equal new card
-//
-// A conflict: the server's version takes the record, and ours is kept as a second record whose
-// notes begin with a conflict line, sent as a new card. A 412 (the card changed while we
-// worked) is fetched again and merged in the same run. A card that the file cannot hold is
-// left alone on the server and named in the report. Everything the server has to give is
-// fetched before info.dat is changed, under the folder's lock, in at most one rewrite and one
-// append; the state is written after them. The lock is not held while the server is listed and
-// its cards fetched: a change that a window makes meanwhile is found by the file's stamp, read
-// again and merged. Every step can be repeated: a run cut short at any
-// point is finished by the next, with no duplicate and no loss.
+// The folder is locked only to be read and to be written. info.dat is read, the server listed
+// and the cards the plan needs fetched; the plan's PUTs and DELETEs are made with no lock held,
+// each one done becoming part of the state (in memory) and of what the server is known to
+// hold, and the plan is made again, until it has nothing left for the server. Then, under
+// the folder's exclusive lock, its file changes (at most one rewrite and one append) and the
+// state are written; if info.dat changed meanwhile (a window's Add, Edit or Delete) it is read
+// again and planned again first. A window's command therefore never waits for the network,
+// and what it changed is sent by this sync or the next. Every step can be repeated: a run cut
+// short at any point is finished by the next, with no duplicate and no loss.
 //
 // A sync never empties a side unasked: when every record of the last sync is gone from
 // info.dat, or every card of the last sync from the server, it changes nothing (WouldEmpty)

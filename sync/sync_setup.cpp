@@ -46,12 +46,23 @@ Discovery SetUpSync(ContactFiles& files, DavTransport& transport, const SetupReq
   state.book = found.chosen;
   state.user = request.user;
   state.passwordCommand = request.passwordCommand;
-  if (const auto old = ReadSyncState(files); old && old->book == state.book) {
-    state.cards = old->cards;
-    state.syncToken = old->syncToken;
+  if (const auto old = ReadSyncState(files)) {
+    state.autoSyncMinutes = old->autoSyncMinutes;  // how often is the folder's choice, not the book's
+    if (old->book == state.book) {
+      state.cards = old->cards;
+      state.syncToken = old->syncToken;
+    }
   }
   WriteSyncState(files, state);
   return found;
+}
+
+void SetAutoSyncMinutes(ContactFiles& files, int minutes) {
+  LockScope lock(files, LockKind::Exclusive);
+  std::optional<SyncState> state = ReadSyncState(files);
+  if (!state) throw SyncError("this folder has no address book to sync with");
+  state->autoSyncMinutes = minutes;
+  WriteSyncState(files, *state);
 }
 
 std::vector<std::string> SyncReportLines(const SyncReport& report) {

@@ -32,6 +32,10 @@ std::vector<std::string> SetupOrigins(const SetupRequest& request);
 // accept, else a SyncError. Throws SyncError, FileError.
 Discovery SetUpSync(ContactFiles& files, DavTransport& transport, const SetupRequest& request);
 
+// How often a desktop window syncs by itself (0: never), kept in the folder's sync state.
+// Throws SyncError when sync was never set up, FileError, FolderBusy.
+void SetAutoSyncMinutes(ContactFiles& files, int minutes);
+
 // The report, one line for each contact: "sent: Name", "conflict: Name (why)", in the order
 // sent, received, deleted here, deleted on the server, conflict, refused.
 std::vector<std::string> SyncReportLines(const SyncReport& report);

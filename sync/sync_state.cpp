@@ -137,6 +137,11 @@ std::optional<SyncState> ReadSyncState(const ContactFiles& files) {
     else if (p[0] == "user" && p.size() == 2) state.user = p[1];
     else if (p[0] == "password-command" && p.size() == 2) state.passwordCommand = p[1];
     else if (p[0] == "token" && p.size() == 2) state.syncToken = p[1];
+    else if (p[0] == "auto-sync" && p.size() == 2) {
+      // A file written before the line was kept has none: the default stands.
+      if (p[1] == "off") state.autoSyncMinutes = 0;
+      else if (!ParseNumber(p[1], state.autoSyncMinutes) || state.autoSyncMinutes <= 0) throw damaged();
+    }
     else if (p[0] == "card" && (p.size() == 7 || p.size() == 8)) {
       CardState c{p[1], p[2], p[3]};
       if (!ParseNumber(p[4], c.hash, 16) || !ParseNumber(p[5], c.ordinal) || p[6].size() > 1)
@@ -163,6 +168,7 @@ void WriteSyncState(const ContactFiles& files, const SyncState& state) {
   line("user", state.user);
   line("password-command", state.passwordCommand);
   line("token", state.syncToken);
+  line("auto-sync", state.autoSyncMinutes > 0 ? std::to_string(state.autoSyncMinutes) : "off");
   for (const CardState& c : state.cards) {
     char hash[17];
     const auto end = std::to_chars(hash, hash + 16, c.hash, 16).ptr;

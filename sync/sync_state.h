@@ -28,6 +28,9 @@ struct CardState {
   std::string fields{};
 };
 
+// How often a desktop window syncs by itself, in minutes, when the file does not say.
+constexpr int kDefaultAutoSyncMinutes = 15;
+
 struct SyncState {
   std::string book;  // the address book's URL
   std::string user, passwordCommand;
@@ -38,6 +41,9 @@ struct SyncState {
   // the folder cannot make a sync run a command of its own.
   bool own = true;
   std::string notOwn{};  // why it is not, in words: "others may write its folder (mode 0775)"
+  // How often a desktop window syncs by itself; 0: never. Kept in the folder, so that every
+  // window on it, and a new setup of another book, starts from it.
+  int autoSyncMinutes = kDefaultAutoSyncMinutes;
 };
 
 // The folder's state, or nothing when sync was never set up. Throws SyncError for a file

@@ -70,6 +70,12 @@ std::string OriginOf(const std::string& url) {
   return shown.substr(0, shown.find_first_of("/?#", scheme + 3));
 }
 
+std::string HostOfUrl(const std::string& url) {
+  UrlHandle u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, ShownUrl(url).c_str(), 0) != CURLUE_OK) return {};
+  return Part(u.get(), CURLUPART_HOST);
+}
+
 bool SameOrigin(const std::string& a, const std::string& b) {
   const auto key = [](const std::string& url) {
     UrlHandle u(curl_url());
@@ -150,7 +156,29 @@ std::string ShownUrl(const std::string& url) {
   return url.substr(0, from) + url.substr(at + 1);
 }
 
-UrlLogin SplitLogin(const std::string& url) {
+namespace {
+
+// A host name typed without a scheme ("dav.example.org", "ann@dav.example.org/book/",
+// "localhost:5232") is taken as https, or as http for this computer, the only one that
+// RequireSafeUrl lets have it. Text that is no host name is left as it is, to be refused.
+std::string WithScheme(const std::string& typed) {
+  if (typed.empty() || typed.find("://") != std::string::npos ||
+      typed.find_first_of(" \t\r\n") != std::string::npos)
+    return typed;
+  const std::size_t end = std::min(typed.find_first_of("/?#"), typed.size());
+  const std::size_t at = typed.rfind('@', end == 0 ? 0 : end - 1);
+  const std::size_t start = at == std::string::npos || at >= end ? 0 : at + 1;
+  std::string host = typed.substr(start, end - start);
+  if (host.empty()) return typed;
+  if (host.starts_with("[")) host = host.substr(0, host.find(']') + 1);
+  else host = host.substr(0, host.find(':'));
+  return (IsLoopback(host) ? "http://" : "https://") + typed + (end == typed.size() ? "/" : "");
+}
+
+}  // namespace
+
+UrlLogin SplitLogin(const std::string& typed) {
+  const std::string url = WithScheme(typed);
   const auto [from, at] = UserinfoOf(url);
   UrlLogin login{ShownUrl(url), {}, {}};
   if (from == at) return login;

@@ -17,6 +17,8 @@ std::string PathOfUrl(const std::string& url);
 // The scheme, host and port of `url`, without a user, a password or a path:
 // "https://example.org:8443".
 std::string OriginOf(const std::string& url);
+// The host of `url` ("example.org", "[::1]"); empty for what is no address.
+std::string HostOfUrl(const std::string& url);
 // Whether two addresses are on one server: the same scheme, host and port, a port left out
 // being the scheme's own.
 bool SameOrigin(const std::string& a, const std::string& b);
@@ -24,12 +26,13 @@ bool SameOrigin(const std::string& a, const std::string& b);
 // `url` without the user and password that it may hold ("https://ann:pw@host/" gives
 // "https://host/"): the only form in which an address is shown or kept.
 std::string ShownUrl(const std::string& url);
-// An address as the user typed it, with the login it may hold taken out of it.
+// An address as the user typed it, with the login it may hold taken out of it. A host name
+// typed without a scheme is tried as "https://NAME/" ("http://" for this computer's names).
 struct UrlLogin {
   std::string url;  // ShownUrl of it
   std::string user, password;  // percent-decoded; empty when the address held none
 };
-UrlLogin SplitLogin(const std::string& url);
+UrlLogin SplitLogin(const std::string& typed);
 
 // The path of the card `href` of the address book at `book`, with its dot segments ("..",
 // "%2e%2e") resolved; nothing when it lies on another server or outside the book's folder,

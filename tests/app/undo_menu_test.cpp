@@ -91,7 +91,7 @@ TEST_F(UndoMenu, TheListsMenuEndsWithUndoAndRedo) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
       for (const QAction* action : menu->actions())
-        items << action->text() + (action->isEnabled() ? "" : " (off)");
+        if (action->isVisible()) items << action->text() + (action->isEnabled() ? "" : " (off)");
       menu->close();
     }
   });

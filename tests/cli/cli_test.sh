@@ -120,6 +120,9 @@ for args in "bogus" "list a b" "show" "query" "check x" "list --csv" "-C" "-x li
   out_is "" "tolvane $args"; err_has "Usage: tolvane" "tolvane $args"
 done
 run 0 "$work/book" --help; out_has "  query TEXT" "--help"; err_is "" "--help"
+out_has "[--quiet]" "--help: sync --quiet"
+run 2 "$work/book" -C "$work/book" sync setup https://dav.example.org/ --quiet
+err_has "sync setup takes no option --quiet" "sync setup --quiet"
 run 0 "$work/book" --version; out_has "Tolvane " "--version"
 
 echo "output that stops early or fails"

@@ -51,8 +51,9 @@ TEST(EntryCaptions, EveryCaptionOfBothTablesIsShown) {
   for (const char* text : EntryOnlyCaptions()) EXPECT_EQ(used.count(text), 1u) << text;
 }
 
-// The label made before an edit names it; every field and the notes have one, in the real
-// dialog as in its table.
+// The label made before an edit names it, unless the table names the edit itself (the three
+// nicknames, which share a label); every field and the notes have a name, in the real dialog
+// as in its table.
 TEST(EntryCaptions, EveryFieldOfEveryKindIsNamedByItsLabel) {
   for (const KindInfo& kind : Kinds()) {
     const auto dialog = MakeEntryDialog(kind.kind, nullptr);
@@ -67,7 +68,8 @@ TEST(EntryCaptions, EveryFieldOfEveryKindIsNamedByItsLabel) {
       const auto label = std::find_if(std::make_reverse_iterator(edit), layout.rend(),
                                       [](const ControlSpec& c) { return c.type == ControlType::Label; });
       ASSERT_NE(label, layout.rend()) << kind.digit << ": " << field;
-      EXPECT_EQ(Control<QWidget>(dialog.get(), field)->accessibleName(), QString::fromLatin1(label->text))
+      const char* name = *edit->text ? edit->text : label->text;
+      EXPECT_EQ(Control<QWidget>(dialog.get(), field)->accessibleName(), QString::fromLatin1(name))
           << kind.digit << ": " << field;
     }
   }

@@ -51,7 +51,7 @@ const char* const kNotesLabel = "Description/Comments/Notes:";
 const Refusal kRefusals[] = {
     {"LineBreakInLastName", Person, "lastname1", "Smith\nJones", "Last Name:", "line break"},
     {"CarriageReturnInCity", Person, "city1", "K\u00F6\rln", "City:", "line break"},
-    {"LineBreakInSecondNickName", Person, "nick2", "Bo\n", "Nick Names:", "line break"},
+    {"LineBreakInSecondNickName", Person, "nick2", "Bo\n", "Nick name 2", "line break"},
     {"EndMarkInFirstName", Person, "firstname1", "Jo\x1A", "First Name:", "0x1A"},
     {"EndMarkInNotes", Site, "notes1", "a\nb\x1A", kNotesLabel, "0x1A"},
     {"MarkerStartInCompanyName", Company, "Name1", "!\u00FF" "2", "Name:", "\"!\u00FF\""},

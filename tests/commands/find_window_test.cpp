@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -84,6 +85,11 @@ struct FindParts {
   QLabel* summary;
 };
 
+QString ReaderName(QWidget* control) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
 const QString kMarenPhone = QStringLiteral("Lindqvist, Maren  (Mare) \u2014 Phone #: +44 23 9200 0147");
 
 // The window on its own, over a file loaded as the main window loads it.
@@ -104,6 +110,22 @@ class FindWindowTest : public ::testing::Test {
   std::unique_ptr<FindWindow> window;
   std::unique_ptr<FindParts> parts;
 };
+
+// The count is read as its text (that a reader is told of each change the AT-SPI test sees).
+TEST_F(FindWindowTest, AScreenReaderReadsTheCountAsItIsShown) {
+  Open(RecordBytes(Maren()) + RecordBytes(Brightwell()));
+  const std::pair<const char*, QString> steps[] = {
+      {"m", QStringLiteral("2 contacts match.")},
+      {"a", QStringLiteral("1 contact matches.")},  // "ma": Maren
+      {"q", QStringLiteral("No contact matches.")},
+  };
+  for (const auto& [typed, count] : steps) {
+    SCOPED_TRACE(typed);
+    parts->TypeAndWait(QString::fromLatin1(typed));
+    EXPECT_EQ(parts->summary->text(), count);
+    EXPECT_EQ(ReaderName(parts->summary), count);
+  }
+}
 
 TEST_F(FindWindowTest, TheHitsFollowWhatIsTyped) {
   Open(RecordBytes(Maren()) + RecordBytes(Brightwell()) +
@@ -136,6 +158,35 @@ TEST_F(FindWindowTest, TheHitsFollowWhatIsTyped) {
   EXPECT_EQ(parts->Rows(), QStringList());
   EXPECT_EQ(parts->summary->text(), QStringLiteral("No contact matches."));
   EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->isEnabled());
+}
+
+// A hit deep in a long note shows the words around the match, within the row, instead of the
+// note's start; a short value is shown whole.
+TEST_F(FindWindowTest, AHitInALongValueShowsTheWordsAroundTheMatch) {
+  std::string note = "Met at the fair";
+  for (int i = 0; i < 40; ++i) note += " and again at the fair of year " + std::to_string(1980 + i);
+  note += " where the tower clock was sold";
+  Open(RecordBytes(MakeRecord(RecordKind::Person, {"Lund", "Ada"}, note)) + RecordBytes(Maren()));
+  parts->TypeAndWait(QStringLiteral("tower"));
+  ASSERT_EQ(parts->Rows().size(), 1);
+  const QString row = parts->Rows().first();
+  EXPECT_TRUE(row.startsWith(QStringLiteral("Lund, Ada \u2014 Description/Comments/Notes: \u2026"))) << row.toStdString();
+  EXPECT_TRUE(row.contains(QStringLiteral(" the tower clock "))) << row.toStdString();
+  EXPECT_TRUE(row.endsWith(QStringLiteral("was sold"))) << row.toStdString();
+  EXPECT_LE(parts->hits->fontMetrics().horizontalAdvance(row), parts->hits->viewport()->width()) << row.toStdString();
+
+  parts->text->setText(QStringLiteral("year 1999"));  // in the middle: cut on both sides
+  parts->Wait();
+  ASSERT_EQ(parts->Rows().size(), 1);
+  const QString middle = parts->Rows().first();
+  EXPECT_TRUE(middle.contains(QStringLiteral("year 1999"))) << middle.toStdString();
+  EXPECT_TRUE(middle.endsWith(QStringLiteral("\u2026"))) << middle.toStdString();
+  EXPECT_TRUE(middle.contains(QStringLiteral("Notes: \u2026"))) << middle.toStdString();
+  EXPECT_LE(parts->hits->fontMetrics().horizontalAdvance(middle), parts->hits->viewport()->width());
+
+  parts->text->setText(QStringLiteral("9200"));
+  parts->Wait();
+  EXPECT_EQ(parts->Rows(), QStringList{kMarenPhone});
 }
 
 TEST_F(FindWindowTest, OnlyTheHitsOfTheLastTextAreShown) {

@@ -165,7 +165,63 @@ TEST_P(InfoLinkClick, OpensExactlyTheAddressOfAPlainAddressAndNothingElse) {
   });
 }
 
+// A screen reader opens a link by its press action: the same address a click opens, and a
+// value that is no link is no link to it either.
+TEST_P(InfoLinkClick, AReadersPressActionOpensWhatAClickOpens) {
+  const ClickCase& c = GetParam();
+  View(c.record, c.entry, [&](QWidget* w) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Control<QLabel>(w, c.value));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role() == QAccessible::Link, c.url != nullptr);
+    QAccessibleActionInterface* actions = face->actionInterface();
+    const bool pressable = actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressable, c.url != nullptr);
+    if (pressable) actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(recorder_.opened, c.url ? QStringList{c.url} : QStringList{});
+    EXPECT_EQ(w->focusWidget(), Control<QWidget>(w, "notes1"));  // pressing moves no focus
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(, InfoLinkClick, ::testing::ValuesIn(kClickCases), ByName());
+
+struct CtrlLCase {
+  const char* name;
+  Record record;
+  const char* entry;
+  const char* url;  // what Ctrl+L opens; nullptr for nothing
+};
+
+const CtrlLCase kCtrlLCases[] = {
+    {"PersonMailBeforeWeb", PersonWith("john@example.org", "www.example.org"), "Smith", "mailto:john@example.org"},
+    {"PersonWebAlone", PersonWith("", "http://example.org/john"), "Smith", "http://example.org/john"},
+    {"PersonWebWhenTheMailIsNoAddress", PersonWith("John <j@x.org>", "www.example.org"), "Smith",
+     "https://www.example.org"},
+    {"CompanyMail", CompanyWith("info@acme.example", ""), "Acme", "mailto:info@acme.example"},
+    {"SiteAddress", SiteAt("https://docs.example/a"), "Manuals", "https://docs.example/a"},
+    {"PersonWithout", PersonWith("", "example.org"), "Smith", nullptr},
+    {"SiteWithout", SiteAt("javascript:alert(1)"), "Manuals", nullptr},
+};
+
+class InfoCtrlL : public InfoLinks, public ::testing::WithParamInterface<CtrlLCase> {};
+
+// Ctrl+L opens the window's address as a click on it does; the focus stays in the notes, the
+// window stays open, and a second Ctrl+L opens it again.
+TEST_P(InfoCtrlL, OpensTheEMailAddressElseTheWebAddress) {
+  const CtrlLCase& c = GetParam();
+  View(c.record, c.entry, [&](QWidget* w) {
+    auto* notes = Control<QWidget>(w, "notes1");
+    PressKey(w, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(recorder_.opened, c.url ? QStringList{c.url} : QStringList{});
+    EXPECT_EQ(w->focusWidget(), notes);
+    EXPECT_TRUE(w->isVisible());
+    PressKey(w, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(recorder_.opened.size(), c.url ? 2 : 0);
+    PressKey(w, Qt::Key_L);  // without Ctrl, a letter in the read-only notes: nothing
+    EXPECT_EQ(recorder_.opened.size(), c.url ? 2 : 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(, InfoCtrlL, ::testing::ValuesIn(kCtrlLCases), ByName());
 
 // The colour of the pixels of `label` that are most unlike its background.
 QColor InkOf(QLabel* label) {
@@ -307,6 +363,48 @@ TEST(InfoReaderNames, EachValueIsCaptionAndValueAndTheButtonItsCaption) {
     window->show();
     for (const auto& [value, name] : names) EXPECT_EQ(ReaderName(Control<QWidget>(window.get(), value)), name) << value;
     EXPECT_EQ(ReaderName(Control<QWidget>(window.get(), "SpeedButton1")), "Ok");
+    EXPECT_EQ(ReaderName(Control<QWidget>(window.get(), "notes1")), "Notes");
+  }
+}
+
+// The names of what a screen reader finds in `face` and below it, in the tree's order.
+void ReaderTree(QAccessibleInterface* face, QStringList& names) {
+  for (int i = 0; i < face->childCount(); ++i) {
+    QAccessibleInterface* child = face->child(i);
+    if (!child) continue;
+    EXPECT_EQ(face->indexOfChild(child), i);
+    EXPECT_EQ(child->parent() ? child->parent()->object() : nullptr, face->object());
+    names << child->text(QAccessible::Name);
+    ReaderTree(child, names);
+  }
+}
+
+// Each value is read once, as "Caption: value": the captions in front of the values are not
+// in the tree, the notes' caption and the rest are.
+TEST(InfoReaderNames, EachRowIsReadOnceByItsValue) {
+  Record smith = SmithPerson();
+  smith.fields[17] = "john@example.org";
+  for (const Record& record : {smith, AcmeCompany(), ManualsSite()}) {
+    const std::unique_ptr<InfoWindow> window = MakeInfoWindow(record, nullptr);
+    SCOPED_TRACE(window->objectName().toStdString());
+    window->show();
+    QStringList names;
+    ReaderTree(QAccessible::queryAccessibleInterface(window.get()), names);
+    const std::vector<InfoRow> rows = InfoRows(record);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const QString caption = QString::fromLatin1(rows[i].caption);
+      EXPECT_FALSE(names.contains(caption)) << rows[i].caption;
+      EXPECT_EQ(names.count(ReaderName(Control<QWidget>(window.get(), rows[i].value))), 1) << rows[i].value;
+      // Left out for readers only: the caption is shown as before.
+      EXPECT_TRUE(Control<QLabel>(window.get(), ("Label" + std::to_string(i + 1)).c_str())->isVisible());
+      EXPECT_EQ(Control<QLabel>(window.get(), ("Label" + std::to_string(i + 1)).c_str())->text(), caption);
+    }
+    // The panel that holds the rows keeps the role Qt gives a frame.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Control<QWidget>(window.get(), "Panel1"))->role(),
+              QAccessible::Border);
+    EXPECT_EQ(names.count("Description/Notes/Comments..."), 1);
+    EXPECT_EQ(names.count("Notes"), 1);
+    EXPECT_EQ(names.count("Ok"), 1);
   }
 }
 

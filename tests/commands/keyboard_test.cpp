@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -118,23 +119,30 @@ TEST_P(WindowKeys, EveryButtonIsNamedByItsCaption) {
 INSTANTIATE_TEST_SUITE_P(, WindowKeys, ::testing::ValuesIn(kWindows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AccessibleNames, AButtonsNameLeavesOutTheMnemonicMark) {
+// A button is named by its caption without the mnemonic mark; an edit or memo by its text in
+// the table, which it does not show, or else an edit by the label before it.
+TEST(AccessibleNames, EachControlIsNamedByItsCaptionItsTableTextOrItsLabel) {
   constexpr ControlSpec controls[] = {
       {ControlType::Button, "b1", 0, 0, 80, 20, "&Save && Go"},
       {ControlType::Label, "l1", 0, 30, 80, 20, "&Town:"},
       {ControlType::Edit, "e1", 90, 30, 80, 20},
+      {ControlType::Edit, "e2", 90, 60, 80, 20, "Nick name 1"},
+      {ControlType::ReadOnlyMemo, "m1", 0, 90, 80, 40, "Notes"},
+      {ControlType::ReadOnlyMemo, "m2", 0, 140, 80, 40},
   };
   QWidget form;
   BuildControls(&form, controls);
-  EXPECT_EQ(Control<QWidget>(&form, "b1")->accessibleName(), "Save & Go");
-  EXPECT_EQ(Control<QWidget>(&form, "e1")->accessibleName(), "Town:");
+  const std::pair<const char*, const char*> names[] = {
+      {"b1", "Save & Go"}, {"e1", "Town:"}, {"e2", "Nick name 1"}, {"m1", "Notes"}, {"m2", ""}};
+  for (const auto& [control, name] : names) EXPECT_EQ(Control<QWidget>(&form, control)->accessibleName(), name) << control;
+  EXPECT_EQ(qobject_cast<QLineEdit*>(Control<QWidget>(&form, "e2"))->text(), "");  // the name is not shown
 }
 
-TEST(AccessibleNames, EachEntryFieldIsNamedByItsLabel) {
+TEST(AccessibleNames, EachEntryFieldIsNamedByItsLabelAndEachNicknameByItsNumber) {
   const QString notes = QStringLiteral("Description/Comments/Notes:");
   const std::pair<RecordKind, QStringList> cases[] = {
       {RecordKind::Person,
-       {"Last Name:", "First Name:", "Nick Names:", "Nick Names:", "Nick Names:", "Date Of Birth:",
+       {"Last Name:", "First Name:", "Nick name 1", "Nick name 2", "Nick name 3", "Date Of Birth:",
         "Address:", "Apt. #:", "City:", "State/Province:", "Country", "Zip/Postal Code", "Phone #:",
         "Alternate Phone #:", "Fax #:", "Job Title:", "Company:", "E-Mail Address:", "Web Site:", notes}},
       {RecordKind::Company,
@@ -269,20 +277,90 @@ TEST_F(MainWindowKeys, CommandKeysLeaveTypeToFindAndTheArrowsAlone) {
   EXPECT_EQ(SelectedText(), "Manuals");
 }
 
-TEST_F(MainWindowKeys, TheListsMenuHoldsItsCommandsAndThenUndoAndRedo) {
+// The list's menu as it is shown: each entry's text and the keys shown beside it, and where
+// it opened, in the list viewport's coordinates.
+struct ShownMenu {
   QStringList items;
+  QPoint at{-1, -1};
+  int opened = 0;
+};
+
+// Runs `open` and takes the menu it opens, which it then closes.
+ShownMenu MenuOpenedBy(QListView* list, const std::function<void()>& open) {
+  ShownMenu shown;
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      for (const QAction* action : menu->actions()) items << action->text();
+      ++shown.opened;
+      for (const QAction* action : menu->actions()) {
+        if (!action->isVisible()) continue;
+        const bool keysShown = action->isShortcutVisibleInContextMenu() && !action->shortcut().isEmpty();
+        shown.items << action->text() + (keysShown ? "\t" + action->shortcut().toString(QKeySequence::NativeText) : "");
+      }
+      shown.at = list->viewport()->mapFromGlobal(menu->pos());
       menu->close();
     }
   });
   poll.start();
-  emit form->indexList()->customContextMenuRequested(QPoint(4, 4));
-  EXPECT_EQ(items, (QStringList{"&Import...", "&Export...", "&Find...", "&Sync...", "&Print...",
-                                "Merge &Duplicates...", "", "Undo", "Redo"}));
+  open();
+  QApplication::processEvents();
+  return shown;
+}
+
+// Sync settings... is there only once the folder has a sync state, below Sync.
+TEST_F(MainWindowKeys, TheListsMenuHoldsItsCommandsWithTheirKeysAndThenUndoAndRedo) {
+  for (const bool setUp : {false, true}) {
+    SCOPED_TRACE(setUp ? "set up" : "not set up");
+    if (setUp) dir.Write("info.syn", "tolvane sync state 1\nbook\thttp://127.0.0.1:1/book/\n");
+    const ShownMenu shown =
+        MenuOpenedBy(form->indexList(), [&] { emit form->indexList()->customContextMenuRequested(QPoint(4, 4)); });
+    QStringList expected{"&Import...\tCtrl+I", "&Export...\tCtrl+E", "&Find...\tCtrl+F", "&Sync...\tF5",
+                         "&Print...\tCtrl+P", "Merge &Duplicates...", "", "Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z"};
+    if (setUp) expected.insert(4, "Sync se&ttings...");
+    EXPECT_EQ(shown.items, expected);
+    EXPECT_EQ(shown.at, QPoint(4, 4));
+  }
+}
+
+// Shift+F10 and the Menu key open the list's menu below the selected row, as the right button
+// opens it where it is clicked; without a selection at the list's corner. F10 alone, or the
+// Menu key with Ctrl, opens nothing.
+TEST_F(MainWindowKeys, ShiftF10AndTheMenuKeyOpenTheListsMenuAtTheSelectedRow) {
+  QListView* list = form->indexList();
+  const std::tuple<const char*, int, Qt::KeyboardModifiers, bool> keys[] = {
+      {"ShiftF10", Qt::Key_F10, Qt::ShiftModifier, true},
+      {"Menu", Qt::Key_Menu, Qt::NoModifier, true},
+      {"F10", Qt::Key_F10, Qt::NoModifier, false},
+      {"CtrlMenu", Qt::Key_Menu, Qt::ControlModifier, false},
+  };
+  for (const auto& [name, key, modifiers, opens] : keys) {
+    SCOPED_TRACE(name);
+    for (const char* entry : {"Manuals", "Acme", static_cast<const char*>(nullptr)}) {
+      if (entry) Select(entry);
+      else list->selectionModel()->clear();
+      const ShownMenu shown = MenuOpenedBy(list, [&] { Key(form.get(), key, modifiers); });
+      EXPECT_EQ(shown.opened, opens ? 1 : 0) << (entry ? entry : "none");
+      if (!opens) continue;
+      EXPECT_EQ(shown.items.size(), 9);
+      const QPoint expected = entry ? list->visualRect(list->currentIndex()).bottomLeft() : QPoint(0, 0);
+      EXPECT_EQ(shown.at, expected) << (entry ? entry : "none");
+      Reactivate();
+    }
+  }
+  EXPECT_EQ(Seen(), QStringList{});  // the keys opened no window of a command
+}
+
+// The confirmation is an alert: a screen reader reads its question when it opens.
+TEST(AccessibleNames, TheConfirmationIsAnAlertThatReadsItsQuestion) {
+  Tconfirm2 confirm(nullptr);
+  confirm.show();
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&confirm);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::AlertMessage);
+  EXPECT_EQ(face->text(QAccessible::Name), "Confirmation");
+  EXPECT_EQ(face->text(QAccessible::Description), "Are you sure you want to delete that record from the index?");
+  EXPECT_EQ(face->childCount(), 4);  // its question, bevel and buttons are all still there
 }
 
 // A dialog reached through a command, what the user does in it before the key, and what

@@ -105,7 +105,7 @@ TEST_F(PrintCommandTest, CtrlPOpensThePreviewOfAllEntriesOnSeveralPages) {
   Answer().Then(ReadPreview(&seen, dir, {kAll}));
   Press(form->indexList(), Qt::Key_P, Qt::ControlModifier);
   ASSERT_TRUE(seen.shown) << "Ctrl+P opened no preview";
-  EXPECT_EQ(seen.names, (QStringList{kPrintAll, kPrintSelected, kPrintHits}));
+  EXPECT_EQ(seen.names, (QStringList{kAllEntries, kSelectedEntry, kFindResults}));
   EXPECT_EQ(seen.current, kAll);
   EXPECT_EQ(seen.offered, (std::vector<bool>{true, false, false}));  // nothing selected, no Find window
   EXPECT_GT(seen.pages, 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,232 +23,20 @@
 #include <map>
 #include <thread>
 
+#include "commands/sync_progress.h"
 #include "commands/sync_window.h"
-#include "support/fixtures.h"
-#include "support/form_fixture.h"
-#include "sync/fake_server.h"
-#include "sync/sync_state.h"
+#include "commands/sync_fixture.h"
 
 namespace tolvane {
 namespace {
 
+QString ReaderName(QWidget* control) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
 using namespace testing;  // the test support: tolvane::testing
 using testing::PrintTo;   // names the cases in test lists
-
-const std::string kSmith = RecordBytes(SmithPerson());
-const char kDoe[] = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:doe\r\nN:Doe;Jane;;;\r\nFN:Jane Doe\r\nEND:VCARD\r\n";
-const char kHome[] = "http://127.0.0.1:1/home/";
-
-// A home set with two address books, /book/ (the scripted server's) and /work/.
-Response HomeSet(const Request& r) {
-  const auto book = [](const char* href, const char* name) {
-    return std::string("<d:response><d:href>") + href + "</d:href><d:propstat><d:prop><d:displayname>" +
-           name + "</d:displayname><d:resourcetype><d:collection/><c:addressbook/></d:resourcetype>"
-           "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
-  };
-  std::string inner =
-      "<d:response><d:href>/home/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
-      "</d:resourcetype><c:addressbook-home-set><d:href>/home/</d:href></c:addressbook-home-set>"
-      "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
-  for (const auto& [n, v] : r.headers)
-    if (n == "Depth" && v == "1") inner += book("/book/", "Personal") + book("/work/", "Work");
-  return {207, {}, "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
-                   "xmlns:c=\"urn:ietf:params:xml:ns:carddav\">" + inner + "</d:multistatus>"};
-}
-
-// A principal whose home set is `home`.
-Response PrincipalWithHome(const std::string& home) {
-  return {207, {}, "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">"
-                   "<d:response><d:href>/me/</d:href><d:propstat><d:prop><c:addressbook-home-set><d:href>" + home +
-                   "</d:href></c:addressbook-home-set></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
-                   "</d:response></d:multistatus>"};
-}
-
-// A password store that records what it was asked.
-struct RecordingStore : PasswordStore {
-  bool available = true;  // false: no Secret Service
-  std::map<std::string, std::string> kept;  // "book user" -> password
-  std::vector<std::string> calls;
-
-  std::optional<std::string> Find(const std::string& book, const std::string& user) override {
-    calls.push_back("find " + user);
-    const auto it = kept.find(book + " " + user);
-    return it == kept.end() ? std::nullopt : std::optional(it->second);
-  }
-  bool Keep(const std::string& book, const std::string& user, const std::string& password,
-            std::string& why) override {
-    calls.push_back("keep " + user + " " + password);
-    if (!available) {
-      why = "no Secret Service";
-      return false;
-    }
-    kept[book + " " + user] = password;
-    return true;
-  }
-  void Forget(const std::string& book, const std::string& user) override {
-    calls.push_back("forget " + user);
-    kept.erase(book + " " + user);
-  }
-};
-
-// Answers the windows as each is shown, by object name (a message box by its class), each
-// name's steps in order; a window with no step left, such as the progress window that closes
-// itself, is left alone.
-class WindowDriver : public QObject {
- public:
-  using Step = std::function<void(QWidget*)>;
-  WindowDriver() { qApp->installEventFilter(this); }
-  ~WindowDriver() override { qApp->removeEventFilter(this); }
-
-  WindowDriver& On(const QString& name, Step step) {
-    steps_[name].push_back(std::move(step));
-    return *this;
-  }
-  std::size_t pending() const {
-    std::size_t n = 0;
-    for (const auto& [name, steps] : steps_) n += steps.size();
-    return n;
-  }
-  QStringList seen;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* dialog = qobject_cast<QDialog*>(watched);
-    if (event->type() != QEvent::Show || !dialog) return false;
-    const QString name = dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
-                                                        : dialog->objectName();
-    seen << name;
-    QPointer<QDialog> shown(dialog);
-    QTimer::singleShot(0, this, [this, shown, name] {  // once its exec() runs
-      auto& steps = steps_[name];
-      if (!shown || !shown->isVisible() || steps.empty()) return;
-      Step step = std::move(steps.front());
-      steps.pop_front();
-      step(shown);
-    });
-    return false;
-  }
-
- private:
-  std::map<QString, std::deque<Step>> steps_;
-};
-
-template <typename T>
-T* Find(QWidget* w, const char* name) {
-  T* child = w->findChild<T*>(QString::fromLatin1(name));
-  EXPECT_TRUE(child) << w->objectName().toStdString() << " has no " << name;
-  return child;
-}
-
-// What a question box showed, and which button was its default; it is answered `yes` or not.
-struct QuestionSeen {
-  bool shown = false;
-  QString text;
-  bool noIsDefault = false;
-};
-WindowDriver::Step AnswerQuestion(bool yes, QuestionSeen* seen) {
-  return [yes, seen](QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    ASSERT_TRUE(box);
-    seen->shown = true;
-    seen->text = box->text();
-    seen->noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
-    box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
-  };
-}
-
-// A step that fills the setup window and clicks Ok.
-WindowDriver::Step FillSetup(std::string address, std::string user, std::string password, bool remember) {
-  return [=](QWidget* w) {
-    Find<QLineEdit>(w, "Address")->setText(QString::fromStdString(address));
-    Find<QLineEdit>(w, "User")->setText(QString::fromStdString(user));
-    Find<QLineEdit>(w, "Password")->setText(QString::fromStdString(password));
-    Find<QCheckBox>(w, "Remember")->setChecked(remember);
-    ClickButton(w, "SpeedButton1");
-  };
-}
-WindowDriver::Step FillPassword(std::string password, bool remember, QString* message = nullptr) {
-  return [=](QWidget* w) {
-    if (message) *message = Find<QLabel>(w, "Message")->text();
-    Find<QLineEdit>(w, "Password")->setText(QString::fromStdString(password));
-    Find<QCheckBox>(w, "Remember")->setChecked(remember);
-    ClickButton(w, "SpeedButton1");
-  };
-}
-
-// What the report window showed.
-struct ReportSeen {
-  QString summary, details;
-};
-WindowDriver::Step ReadReport(ReportSeen* seen) {
-  return [seen](QWidget* w) {
-    seen->summary = Find<QLabel>(w, "Summary")->text();
-    seen->details = Find<QPlainTextEdit>(w, "Details")->toPlainText();
-    ClickButton(w, "SpeedButton1");
-  };
-}
-
-class SyncWindow : public FormTest {
- protected:
-  // The main window on `bytes`, syncing with the scripted server through the recording store.
-  void OpenSyncing(const std::string& bytes) {
-    Open(bytes);
-    SyncServices services;
-    services.passwords = store;
-    services.connect = [this](const HttpSettings& login) -> std::unique_ptr<DavTransport> {
-      logins.push_back(login.user + ":" + login.password);
-      origins.push_back(login.origins);
-      stop = login.stop;
-      return std::make_unique<Line>(*this, login.password);
-    };
-    form->SetSyncServices(std::move(services));
-  }
-  // A setup filled by `fill` whose principal names a home set on another https server; the
-  // question it asks is answered `yes` or not.
-  const QuestionSeen& SetUpMovedElsewhere(WindowDriver::Step fill, bool yes) {
-    OpenSyncing(kSmith);
-    homeElsewhere = "https://contacts.example.com/book/";
-    driver.On("sync1", std::move(fill)).On("QMessageBox", AnswerQuestion(yes, &moveQuestion));
-    return moveQuestion;
-  }
-  // The folder set up as the setup window would, for the tests of later syncs.
-  void SetUpFolder(const std::string& user) {
-    SyncState state;
-    state.book = FakeServer::kBook;
-    state.user = user;
-    WriteSyncState(files, state);
-  }
-
-  // The connection to the scripted server, as one login makes it.
-  class Line : public DavTransport {
-   public:
-    Line(SyncWindow& test, std::string password) : test_(test), password_(std::move(password)) {}
-    Response Send(const Request& r) override {
-      test_.threads.push_back(std::this_thread::get_id());
-      if (test_.down) throw SyncError("could not connect to 127.0.0.1 port 1");
-      if (!test_.rightPassword.empty() && password_ != test_.rightPassword) return {401, {}, {}};
-      if (PathOfUrl(r.url) == "/home/") return HomeSet(r);
-      if (PathOfUrl(r.url) == "/me/") return PrincipalWithHome(test_.homeElsewhere);
-      return test_.server.Send(r);
-    }
-
-   private:
-    SyncWindow& test_;
-    std::string password_;
-  };
-
-  FakeServer server;
-  std::shared_ptr<RecordingStore> store = std::make_shared<RecordingStore>();
-  std::vector<std::string> logins;  // "user:password", one for each connection
-  std::vector<std::vector<std::string>> origins;  // where each connection may send them
-  std::string homeElsewhere;  // the home set that /me/ names
-  QuestionSeen moveQuestion;
-  const std::atomic<bool>* stop = nullptr;  // what the last connection was told to watch
-  std::vector<std::thread::id> threads;  // of each request
-  std::string rightPassword;  // when set, any other is refused with 401
-  bool down = false;          // no server answers
-  WindowDriver driver;
-};
 
 TEST_F(SyncWindow, TheSetupWindowNamesItsFieldsAndHidesThePassword) {
   SyncSetupWindow window(nullptr);
@@ -255,12 +44,16 @@ TEST_F(SyncWindow, TheSetupWindowNamesItsFieldsAndHidesThePassword) {
   const std::pair<const char*, const char*> names[] = {
       {"Address", "Address:"}, {"User", "User:"}, {"Password", "Password:"},
       {"Remember", "Remember the password"}, {"Books", "Address books"},
+      {"AutoSync", "Sync by itself every"}, {"Minutes", "Minutes between two syncs"},
       {"SpeedButton1", "Ok"}, {"SpeedButton2", "Cancel"}};
   for (const auto& [name, accessible] : names)
     EXPECT_EQ(Find<QWidget>(&window, name)->accessibleName(), QString::fromLatin1(accessible)) << name;
   EXPECT_EQ(Find<QLineEdit>(&window, "Password")->echoMode(), QLineEdit::Password);
   EXPECT_FALSE(Find<QCheckBox>(&window, "Remember")->isChecked());
   EXPECT_FALSE(Find<QListView>(&window, "Books")->isEnabled());  // until the server shows several
+  EXPECT_TRUE(Find<QCheckBox>(&window, "AutoSync")->isChecked());  // every 15 minutes unless told
+  EXPECT_EQ(Find<QLineEdit>(&window, "Minutes")->text(), "15");
+  EXPECT_EQ(window.minutes(), kDefaultAutoSyncMinutes);
 }
 
 struct AddressCase {
@@ -322,6 +115,78 @@ TEST_F(SyncWindow, EscapeClosesTheSetupWindowAsCancelDoes) {
   QApplication::sendEvent(&window, &escape);
   EXPECT_FALSE(window.isVisible());
   EXPECT_NE(window.result(), QDialog::Accepted);
+}
+
+// Enter, on the keypad too, is Ok in both windows that ask something, wherever the focus is;
+// with Ctrl it is Ok as before; Shift+Enter is nothing.
+TEST_F(SyncWindow, EnterIsOkInTheSetupAndPasswordWindows) {
+  const std::pair<QKeyCombination, bool> keys[] = {{Qt::Key_Return, true},
+                                                   {Qt::KeypadModifier | Qt::Key_Enter, true},
+                                                   {Qt::ControlModifier | Qt::Key_Return, true},
+                                                   {Qt::ShiftModifier | Qt::Key_Return, false}};
+  for (const auto& [combination, accepts] : keys) {
+    const int key = combination.key();
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    const std::string name = QKeySequence(combination).toString().toStdString();
+    for (const char* field : {"Address", "User", "Password", "Remember"}) {
+      SCOPED_TRACE(name + " in " + field);
+      SyncSetupWindow setup(nullptr);
+      Find<QLineEdit>(&setup, "Address")->setText(QStringLiteral("https://dav.example.org/"));
+      setup.show();
+      setup.activateWindow();
+      QApplication::processEvents();
+      auto* target = Find<QWidget>(&setup, field);
+      target->setFocus();
+      QKeyEvent press(QEvent::KeyPress, key, modifiers);
+      QApplication::sendEvent(target, &press);
+      EXPECT_EQ(setup.result() == QDialog::Accepted, accepts);
+      EXPECT_EQ(setup.isVisible(), !accepts);
+    }
+    SCOPED_TRACE(name + " in the password window");
+    SyncPasswordWindow password(nullptr, "ann", "http://127.0.0.1:1/book/");
+    password.show();
+    password.activateWindow();
+    QApplication::processEvents();
+    Find<QLineEdit>(&password, "Password")->setText(QStringLiteral("secret"));
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(Find<QWidget>(&password, "Password"), &press);
+    EXPECT_EQ(password.result() == QDialog::Accepted, accepts);
+    if (accepts) EXPECT_EQ(password.password(), "secret");
+  }
+}
+
+// Enter checks the fields as a click on Ok does: a refused address keeps the window open and
+// says why, and the message is what a screen reader reads of it.
+TEST_F(SyncWindow, EnterOnARefusedAddressSaysWhyAndAScreenReaderReadsIt) {
+  SyncSetupWindow setup(nullptr);
+  auto* address = Find<QLineEdit>(&setup, "Address");
+  address->setText(QStringLiteral("http://dav.example.org/"));
+  setup.show();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(address, &press);
+  EXPECT_NE(setup.result(), QDialog::Accepted);
+  EXPECT_TRUE(setup.isVisible());
+  auto* message = Find<QLabel>(&setup, "Message");
+  EXPECT_TRUE(message->text().startsWith("The address must begin with https:")) << message->text().toStdString();
+  EXPECT_EQ(ReaderName(message), message->text());
+  setup.SetMessage(QStringLiteral("Choose one of the address books."));
+  EXPECT_EQ(ReaderName(message), "Choose one of the address books.");
+  SyncPasswordWindow password(nullptr, "ann", "http://127.0.0.1:1/book/");
+  password.SetMessage(QStringLiteral("The password was refused."));
+  EXPECT_EQ(ReaderName(Find<QLabel>(&password, "Message")), "The password was refused.");
+}
+
+// The progress is read as the text it shows, the count of requests with it.
+TEST_F(SyncWindow, AScreenReaderReadsTheProgressAsItIsShown) {
+  SyncProgress progress;
+  progress.requests = 3;
+  SyncProgressWindow window(nullptr, QStringLiteral("Syncing with dav.example.org."), progress);
+  auto* status = Find<QLabel>(&window, "Status");
+  EXPECT_EQ(status->text(), "Syncing with dav.example.org.\n3 requests so far.");
+  EXPECT_EQ(ReaderName(status), status->text());
+  progress.cancelled = true;
+  window.SpeedButton2Click();
+  EXPECT_EQ(ReaderName(status), "Syncing with dav.example.org.\n3 requests so far.\nStopping\u2026");
 }
 
 // The first sync, from F5: setup, the progress window while the server is held in its first
@@ -398,8 +263,7 @@ TEST_F(SyncWindow, WithoutASecretServiceItSaysSoAndSyncsAnyway) {
   form->SyncClick();
   EXPECT_EQ(driver.pending(), 0u);
   ASSERT_TRUE(box.shown);
-  EXPECT_TRUE(box.text.startsWith("The password could not be remembered: no Secret Service answered"))
-      << box.text.toStdString();
+  EXPECT_EQ(box.text, "The password cannot be kept: no keyring is running. The sync goes on without it.");
   EXPECT_FALSE(box.text.contains("pw")) << "the password is never shown";
   EXPECT_TRUE(report.summary.startsWith("Synced: 1 sent,")) << report.summary.toStdString();
   EXPECT_TRUE(store->kept.empty());
@@ -433,6 +297,7 @@ TEST_F(SyncWindow, WithSeveralBooksTheSetupWindowAsksWhichAndSyncsTheChosenOne) 
         for (int r = 0; r < books->model()->rowCount(); ++r) rows << books->model()->index(r, 0).data().toString();
         message = Find<QLabel>(w, "Message")->text();
         books->selectionModel()->select(books->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        Find<QLineEdit>(w, "Minutes")->setText("5");  // kept with the book chosen
         ClickButton(w, "SpeedButton1");
       })
       .On("sync4", ReadReport(&report));
@@ -443,6 +308,7 @@ TEST_F(SyncWindow, WithSeveralBooksTheSetupWindowAsksWhichAndSyncsTheChosenOne) 
   const auto state = ReadSyncState(files);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->book, "http://127.0.0.1:1/book/");
+  EXPECT_EQ(state->autoSyncMinutes, 5);
   EXPECT_EQ(server.cards.size(), 1u);
   EXPECT_EQ(store->calls, std::vector<std::string>());  // no user: no password
 }
@@ -585,14 +451,6 @@ TEST_F(SyncWindow, AMoveToAnotherServerRefusedKeepsTheSetupWindowOpen) {
   EXPECT_TRUE(message.contains("https://contacts.example.com")) << message.toStdString();
   EXPECT_FALSE(dir.Exists("info.syn"));
   for (const Request& r : server.requests) EXPECT_FALSE(r.url.starts_with("https://contacts")) << r.url;
-}
-
-// The undo and redo actions of the main window, found by their keys.
-QAction* ActionOn(QWidget* form, const QKeySequence& keys) {
-  for (QAction* action : form->actions())
-    if (action->shortcut() == keys) return action;
-  ADD_FAILURE() << "no action on " << keys.toString().toStdString();
-  return nullptr;
 }
 
 class SyncUndo : public SyncWindow {

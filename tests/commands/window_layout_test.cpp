@@ -460,11 +460,13 @@ void ExpectControl(QWidget* window, const Expected& e) {
   EXPECT_EQ(c->focusPolicy() != Qt::NoFocus, TakesFocus(e.kind)) << "focus policy " << c->focusPolicy();
 }
 
-// The named controls of `window`, Qt's own inner widgets left out.
+// The named controls of `window`, Qt's own inner widgets and the windows it owns left out.
 std::set<QString> ControlNames(const QWidget* window) {
   std::set<QString> names;
-  for (const QWidget* c : window->findChildren<QWidget*>())
+  for (const QWidget* c : window->findChildren<QWidget*>()) {
+    if (c->window() != window) continue;  // a window of its own (the list's menu) is no control
     if (!c->objectName().isEmpty() && !c->objectName().startsWith("qt_")) names.insert(c->objectName());
+  }
   return names;
 }
 

@@ -5,13 +5,16 @@ Run by atspi_test.sh once the program is up on a folder whose info.dat holds the
 "Lovelace, Ada" (city London, country England, phone 555 0100, e-mail ada@example.org) and the
 Site "manuals.example". Keys are typed with xdotool into the window that holds the focus, and
 only once AT-SPI reports that window active; every window a key opens or closes is waited for
-in the accessibility tree. Exits 0 when every check holds; otherwise says which failed.
+in the accessibility tree. What the program tells a screen reader of a change (a control's new
+name) is taken from the AT-SPI events. Exits 0 when every check holds; otherwise says which
+failed.
 """
 import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TIMEOUT = 20  # seconds that a window has to appear or go
 
@@ -25,10 +28,34 @@ def step(message):
     print(f"  {message}", flush=True)
 
 
+renamed = []  # the names that controls were given while the program ran, as told
+menus_shown = []  # the popup menus shown (which are no window of the application's), as told
+hidden = []  # the paths of the objects hidden since, which may be gone already
+
+
+def take_name_change(event):
+    renamed.append(event.source.name)
+
+
+def take_showing(event):
+    if not event.detail1:
+        hidden.append(event.source.path)
+    elif event.source.getRole() == pyatspi.ROLE_POPUP_MENU:
+        menus_shown.append(event.source)
+
+
+def take_events():
+    """Delivers the AT-SPI events that have come in."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
 def wait_for(what, probe):
     """Polls `probe` until it gives something true, which it returns; fails after TIMEOUT."""
     deadline = time.monotonic() + TIMEOUT
     while True:
+        take_events()
         try:
             result = probe()
         except Exception:  # an object that went away while it was read: ask again
@@ -85,6 +112,11 @@ def keys_to(window_name, keys):
     wait_for(f'the window "{window_name}" is not active',
              lambda: (w := window_named(window_name)) and has(w, pyatspi.STATE_ACTIVE))
     key(keys)
+
+
+def wait_told(text):
+    """Waits until a screen reader has been told of a control newly named `text`."""
+    wait_for(f'no control was renamed "{text}" for screen readers', lambda: text in renamed)
 
 
 def wait_window(name, role=pyatspi.ROLE_DIALOG):
@@ -158,14 +190,16 @@ def check_kind_chooser():
     wait_gone("Add What?")
     form = wait_window("Person")
     edits = [c for c in descendants(form) if c.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT)]
-    expect_equal("the first fields of the Person form", [e.name for e in edits[:3]],
-                 ["Last Name:", "First Name:", "Nick Names:"])
+    expect_equal("the first fields of the Person form", [e.name for e in edits[:6]],
+                 ["Last Name:", "First Name:", "Nick name 1", "Nick name 2", "Nick name 3", "Date Of Birth:"])
+    expect_equal("the field with the focus", [e.name for e in edits if has(e, pyatspi.STATE_FOCUSED)],
+                 ["Last Name:"])
     expect_equal("the Person form's push buttons", controls(form, pyatspi.ROLE_PUSH_BUTTON), ["Ok", "Cancel"])
     keys_to("Person", "alt+F4")
     wait_gone("Person")
     expect_equal("the entries after an Add closed unsaved", entries(), ["Lovelace, Ada", "manuals.example"])
-    step("Insert, then Ctrl+Enter: the empty Person form, its fields named by their labels; "
-         "Alt+F4 closes it, nothing added")
+    step("Insert, then Ctrl+Enter: the empty Person form, its fields named by their labels, the "
+         "nicknames by their number, the focus in the last name; Alt+F4 closes it, nothing added")
 
 
 def select_person():
@@ -179,28 +213,57 @@ def select_person():
 def check_information():
     keys_to("Tolvane", "ctrl+Return")
     info = wait_window("Information")
-    labels = set(controls(info, pyatspi.ROLE_LABEL))
-    expected = {
+    labels = controls(info, pyatspi.ROLE_LABEL)
+    expected = [
         "Name: Ada Lovelace.",
         "City, State/Province, Country: London, ?, England.",
         "Phone Number(s): 555 0100.",
-        "E-Mail Address: ada@example.org",
         "Fax Number",  # an empty value: its caption alone
-    }
-    missing = expected - labels
-    if missing:
-        fail(f"the Information window has no values named {sorted(missing)}; its labels: {sorted(labels)}")
+    ]
+    for name in expected:
+        expect_equal(f'the values named "{name}"', labels.count(name), 1)
+    for caption in ("Name:", "Phone Number(s):", "E-Mail Address:"):  # read with the value only
+        expect_equal(f'the labels "{caption}"', labels.count(caption), 0)
+    links = [c for c in descendants(info) if c.getRole() == pyatspi.ROLE_LINK]
+    expect_equal("the links", [c.name for c in links], ["E-Mail Address: ada@example.org"])
+    action = links[0].queryAction()
+    expect_equal("the link's actions", [action.getName(i) for i in range(action.nActions)], ["Press"])
+    notes = [c for c in descendants(info) if c.name == "Notes"]
+    expect_equal("the controls named Notes", len(notes), 1)
+    expect_equal("the notes' text", notes[0].queryText().getText(0, -1), "first programmer")
+    wait_for("the notes do not hold the focus", lambda: has(notes[0], pyatspi.STATE_FOCUSED))
     expect_equal("the Information window's push buttons", controls(info, pyatspi.ROLE_PUSH_BUTTON), ["Ok"])
     keys_to("Information", "ctrl+Return")
     wait_gone("Information")
-    step('Ctrl+Enter: the Information window, its values named "Field: value"; Ctrl+Enter is Ok')
+    step('Ctrl+Enter: the Information window, each value read once as "Field: value", the e-mail '
+         'address a link with a Press action, the notes named "Notes" with the focus; Ctrl+Enter is Ok')
+
+
+def check_site_information():
+    keys_to("Tolvane", "Down")
+    wait_for('the Down arrow did not select "manuals.example"',
+             lambda: [i.name for i in contacts_list() if has(i, pyatspi.STATE_SELECTED)] == ["manuals.example"])
+    keys_to("Tolvane", "ctrl+Return")
+    info = wait_window("Information")
+    links = [c for c in descendants(info) if c.getRole() == pyatspi.ROLE_LINK]
+    expect_equal("the Site's links", [c.name for c in links], ["Address: http://manuals.example/."])
+    expect_equal("the Site's values", controls(info, pyatspi.ROLE_LABEL).count("Name: manuals.example."), 1)
+    notes = [c for c in descendants(info) if c.name == "Notes"]
+    expect_equal("the Site's notes", [n.queryText().getText(0, -1) for n in notes], ["the manuals"])
+    keys_to("Information", "ctrl+w")
+    wait_gone("Information")
+    keys_to("Tolvane", "Up")
+    wait_for('the Up arrow did not select "Lovelace, Ada" again',
+             lambda: [i.name for i in contacts_list() if has(i, pyatspi.STATE_SELECTED)] == ["Lovelace, Ada"])
+    step("Down, Ctrl+Enter: the Site's Information window, its address a link, its name and notes "
+         "read; Ctrl+W closes it; Up selects the Person again")
 
 
 def check_edit():
     keys_to("Tolvane", "F2")
     form = wait_window("Person")
     values = {e.name: e.queryText().getText(0, -1) for e in descendants(form)
-              if e.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT) and e.name != "Nick Names:"}
+              if e.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT)}
     for name, value in [("Last Name:", "Lovelace"), ("First Name:", "Ada"), ("City:", "London"),
                         ("E-Mail Address:", "ada@example.org")]:
         expect_equal(f'the field "{name}" of the Edit form', values.get(name), value)
@@ -211,12 +274,76 @@ def check_edit():
 
 def check_delete():
     keys_to("Tolvane", "Delete")
-    confirm = wait_window("Confirmation")
+    confirm = wait_window("Confirmation", pyatspi.ROLE_ALERT)
+    expect_equal("the Confirmation's description", confirm.description,
+                 "Are you sure you want to delete that record from the index?")
     expect_equal("the Confirmation's push buttons", controls(confirm, pyatspi.ROLE_PUSH_BUTTON), ["Yes", "No"])
     keys_to("Confirmation", "ctrl+w")
     wait_gone("Confirmation")
     expect_equal("the entries after a Delete closed unanswered", entries(), ["Lovelace, Ada", "manuals.example"])
-    step("Delete: the Confirmation with Yes and No; Ctrl+W closes it, nothing deleted")
+    step("Delete: the Confirmation, an alert that says its question, with Yes and No; Ctrl+W "
+         "closes it, nothing deleted")
+
+
+def check_list_menu():
+    for keys in ("shift+F10", "Menu"):
+        menus_shown.clear()
+        keys_to("Tolvane", keys)
+        menu = wait_for(f"{keys} opened no menu", lambda: menus_shown and menus_shown[0])
+        def menu_items():
+            menu.clearCache()  # its items as they are now
+            # An entry the window hides (Sync settings... before a sync is set up) is no item.
+            return [i.name for i in menu if i is not None and i.getRole() == pyatspi.ROLE_MENU_ITEM
+                    and i.getState().contains(pyatspi.STATE_VISIBLE)]
+        items = wait_for(f"the menu of {keys} has no items", menu_items)
+        expect_equal(f"the items of the menu of {keys}", items[:6],
+                     ["Import...", "Export...", "Find...", "Sync...", "Print...", "Merge Duplicates..."])
+        key("Escape")
+        wait_for(f"the menu of {keys} is still open", lambda: menu.path in hidden)
+        expect_equal(f"the menus that {keys} opened", len(menus_shown), 1)
+    expect_equal("the entries after the menus", entries(), ["Lovelace, Ada", "manuals.example"])
+    step("Shift+F10 and the Menu key: the list's menu, Import... to Merge Duplicates...; Escape "
+         "closes it")
+
+
+def check_find():
+    keys_to("Tolvane", "ctrl+f")
+    find = wait_window("Find")
+    edits = [c for c in descendants(find) if c.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT)]
+    expect_equal("the Find window's field with the focus",
+                 [e.name for e in edits if has(e, pyatspi.STATE_FOCUSED)], ["Find:"])
+    key("a d a")
+    wait_told("1 contact matches.")
+    expect_equal("the Find window's count", controls(window_named("Find"), pyatspi.ROLE_LABEL).count(
+        "1 contact matches."), 1)
+    key("q")
+    wait_told("No contact matches.")
+    keys_to("Find", "Escape")
+    wait_gone("Find")
+    step('Ctrl+F: Find with the focus in its field; its count read as it changes, "1 contact '
+         'matches.", then "No contact matches."; Escape closes it')
+
+
+def check_sync_setup():
+    keys_to("Tolvane", "F5")
+    setup = wait_window("Sync Setup")
+    edits = [c for c in descendants(setup) if c.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT,
+                                                              pyatspi.ROLE_PASSWORD_TEXT)]
+    expect_equal("the Sync Setup's fields", [e.name for e in edits],
+                 ["Address:", "User:", "Password:", "Minutes between two syncs"])
+    expect_equal("the Sync Setup's field with the focus",
+                 [e.name for e in edits if has(e, pyatspi.STATE_FOCUSED)], ["Address:"])
+    subprocess.run(["xdotool", "type", "--delay", "10", "http://dav.example.org/"], check=True)
+    key("Return")  # Ok, which refuses the address and says why
+    refusal = "The address must begin with https:"
+    wait_for("the refusal of the address was not told",
+             lambda: any(n.startswith(refusal) for n in renamed))
+    expect_equal("the Sync Setup's message", len([n for n in controls(window_named("Sync Setup"), pyatspi.ROLE_LABEL)
+                                                 if n.startswith(refusal)]), 1)
+    keys_to("Sync Setup", "Escape")
+    wait_gone("Sync Setup")
+    step("F5: Sync Setup with the focus in the address; Enter is Ok, whose refusal of an http "
+         "address is read; Escape closes it")
 
 
 def check_about():
@@ -235,6 +362,8 @@ def check_exit():
 
 
 def main():
+    pyatspi.Registry.registerEventListener(take_name_change, "object:property-change:accessible-name")
+    pyatspi.Registry.registerEventListener(take_showing, "object:state-changed:showing")
     wait_for('no application "tolvane" on the AT-SPI desktop', application)
     main_window_role = main_window().getRole()
     if main_window_role not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_FILLER, pyatspi.ROLE_WINDOW):
@@ -243,8 +372,12 @@ def main():
     check_kind_chooser()
     select_person()
     check_information()
+    check_site_information()
     check_edit()
     check_delete()
+    check_list_menu()
+    check_find()
+    check_sync_setup()
     check_about()
     check_exit()
 

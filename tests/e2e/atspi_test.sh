@@ -3,9 +3,12 @@
 # with a D-Bus session bus and an AT-SPI bus of the test's own, the program started with Qt's
 # accessibility on, and atspi_check.py reading its windows through AT-SPI while it types the
 # keys with xdotool: the main window's list and buttons by name and role, the command keys
-# (Ctrl+N, Insert, F2, Ctrl+Enter, Delete, F1, Ctrl+Q), the dialogs' keys (Ctrl+Enter is Ok,
-# Ctrl+W and Alt+F4 close, Escape closes nothing) and the Information window's values named
-# "Field: value". Afterwards: the program ended with status 0 and info.dat is unchanged.
+# (Ctrl+N, Insert, F2, Ctrl+Enter, Delete, Ctrl+F, F5, F1, Ctrl+Q), the dialogs' keys
+# (Ctrl+Enter is Ok, Ctrl+W and Alt+F4 close, Escape closes nothing), the list's menu on
+# Shift+F10 and the Menu key, each window's names, texts and focus (the Information window's
+# values read once as "Field: value", its link with a Press action; the Confirmation an alert
+# with its question; Find's count and the Sync Setup's refusal told as they change).
+# Afterwards: the program ended with status 0 and info.dat is unchanged.
 #
 # Usage: atspi_test.sh PATH_TO_TOLVANE
 x_tools="openbox xprop dbus-daemon dbus-send cmp"

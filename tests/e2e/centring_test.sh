@@ -1,6 +1,7 @@
 #!/bin/sh
 # Windows of the real tolvane binary stand centred on the screen by their frame under a real
-# window manager: openbox on a private Xvfb display.
+# window manager: openbox on a private Xvfb display; each has a fixed dialog frame that can
+# be neither resized nor maximized and has no minimize or maximize box.
 #
 # A window's frame is its client area (xwininfo) grown by the extents that openbox gives it
 # (_NET_FRAME_EXTENTS); its margins to the screen's edges, left and right, top and bottom,
@@ -60,6 +61,25 @@ centred() {
 check_centred() {
   poll centred "$1" || fail "$2 is not centred by its frame: $margins (frame ${fw}x$fh+$fx+$fy)"
   echo "  $2: frame ${fw}x$fh, margins $margins"
+}
+
+# The fixed dialog frame of window $1 (named $2): openbox offers to maximize or resize it in
+# no way (_NET_WM_ALLOWED_ACTIONS), and the window asks for no minimize or maximize box nor
+# function of its own (_MOTIF_WM_HINTS: flags, functions, decorations; bit 1 of each is "all").
+check_fixed_frame() {
+  actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+  case $actions in
+    *MAXIMIZE* | *RESIZE*) fail "$2 can be maximized or resized: $actions" ;;
+  esac
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d ' ')
+  IFS=, read -r flags functions decorations rest <<EOF
+$hints
+EOF
+  [ -n "$decorations" ] || fail "$2 has no _MOTIF_WM_HINTS"
+  [ $((flags & 3)) -eq 3 ] || fail "$2 leaves its functions or decorations to the window manager: $hints"
+  [ $((functions & 0x19)) -eq 0 ] || fail "$2 asks to be minimized or maximized: $hints"
+  [ $((decorations & 0x61)) -eq 0 ] || fail "$2 asks for a minimize or maximize box: $hints"
+  echo "  $2: a fixed frame without minimize or maximize box"
 }
 
 # Saves the title bar of window $1, as drawn on the screen, to the PPM file $2.
@@ -136,6 +156,7 @@ check_about() {
   wait_window About
   about=$window_id
   check_centred "$about" About
+  check_fixed_frame "$about" About
   click "$about" 200 192              # Ok at (88, 176), 225 x 33
   wait_gone "$about" About
 }
@@ -154,6 +175,7 @@ start_app "$work/folder"
 poll has_box || fail "no error box appeared"
 activate "$box" "the error box"
 check_centred "$box" "the error box"
+check_fixed_frame "$box" "the error box"
 grab_title "$box" "$work/box_title.ppm"
 box_title="${fw}x$ft"
 close_box "$box"
@@ -172,10 +194,12 @@ mkdir "$work/empty"
 start_app "$work/empty"
 wait_main
 check_centred "$main" "the main window"
+check_fixed_frame "$main" "the main window"
 press Add
 wait_window 'Add What?'
 chooser=$window_id
 check_centred "$chooser" "the kind chooser"
+check_fixed_frame "$chooser" "the kind chooser"
 wait_focus "$chooser" 'Add What?'
 xdotool key ctrl+w
 wait_gone "$chooser" 'Add What?'

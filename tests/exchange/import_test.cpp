@@ -11,6 +11,7 @@
 #include "contacts/file_error.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "exchange/import_summary.h"
 #include "support/faulty_fs.h"
 #include "support/refused_threads.h"
 #include "support/temp_dir.h"
@@ -111,6 +112,57 @@ TEST(ImportFiles, RefusesWhatTheFileCannotHoldAndImportsTheRest) {
   EXPECT_EQ(latin.changed[0].name, "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80");
   EXPECT_THAT(latin.changed[0].why, HasSubstr("Petr"));
   EXPECT_THAT(dir.Read("info.dat"), HasSubstr("\r\nPetr\r\n"));
+}
+
+// The second import of the desktop's "Import them in Latin letters": the same file, only the
+// contacts refused for their letters, nothing of the first import twice and nothing said again
+// of what Latin letters do not mend.
+TEST(ImportFiles, OnlyInLatinImportsJustTheContactsRefusedForTheirLetters) {
+  TempDir dir;
+  dir.Write("mixed.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:\xD0\x9F\xD1\x91\xD1\x82\xD1\x80;;;;\r\nEND:VCARD\r\n"  // Пётр
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Bang;;;;\r\nNOTE:\\n!\xC3\xBFwould begin a record\r\n"
+            "END:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Fine;;;;\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Fine;;;;\r\nEND:VCARD\r\n"  // a duplicate
+            "BEGIN:VCARD\r\nN:broken\r\n");                                  // cannot be read
+  const ImportReport first = Import(dir, {"mixed.vcf"});
+  EXPECT_EQ(first.imported, 1u);
+  ASSERT_EQ(first.refused.size(), 3u);
+  EXPECT_TRUE(first.refused[0].inLatin);   // Пётр
+  EXPECT_FALSE(first.refused[1].inLatin);  // a line that would begin a record
+  EXPECT_FALSE(first.refused[2].inLatin);  // the broken card
+  EXPECT_TRUE(first.RefusedForLetters());
+  const std::string once = dir.Read("info.dat");
+
+  ImportOptions options;
+  options.transliterate = options.onlyInLatin = true;
+  const ImportReport latin = Import(dir, {"mixed.vcf"}, options);
+  EXPECT_EQ(latin.imported, 1u);
+  ASSERT_EQ(latin.changed.size(), 1u);
+  EXPECT_THAT(latin.changed[0].why, HasSubstr("Petr"));
+  EXPECT_TRUE(latin.refused.empty());
+  EXPECT_TRUE(latin.skipped.empty());
+  EXPECT_FALSE(latin.RefusedForLetters());
+  const std::string twice = dir.Read("info.dat");
+  EXPECT_TRUE(twice.starts_with(once));
+  EXPECT_TRUE(twice.substr(once.size()).starts_with("!\xFF" "1\r\nPetr\r\n")) << twice.substr(once.size());
+  EXPECT_EQ(twice.find("Fine", once.size()), std::string::npos) << "Fine imported twice";
+}
+
+// The command line's report names its option for a contact refused for its letters; the
+// desktop's, which offers a button instead, does not.
+TEST(ImportDetails, OnlyTheCommandLinesReportAdvisesTheOption) {
+  ImportReport report;
+  report.refused.push_back({"/in/cards.vcf", 6, "\xD0\x96", "it holds \"\xD0\x96\", which the contact file cannot hold", true});
+  report.refused.push_back({"/in/cards.vcf", 9, "Bang", "it holds a line that would begin another record", false});
+  EXPECT_EQ(ImportDetails(report, true),
+            "refused: cards.vcf, line 6: \xD0\x96: it holds \"\xD0\x96\", which the contact file cannot hold "
+            "(--transliterate writes it in Latin letters)\n"
+            "refused: cards.vcf, line 9: Bang: it holds a line that would begin another record\n");
+  EXPECT_EQ(ImportDetails(report, false),
+            "refused: cards.vcf, line 6: \xD0\x96: it holds \"\xD0\x96\", which the contact file cannot hold\n"
+            "refused: cards.vcf, line 9: Bang: it holds a line that would begin another record\n");
 }
 
 TEST(ImportFiles, AFileThatCannotBeReadIsNamedAndNothingIsWritten) {

@@ -28,6 +28,9 @@ class ModalScript {
     steps_.push_back(std::move(step));
     return *this;
   }
+  // Puts `step` before the others: for a step that meets a window it is not for, and leaves
+  // itself for the next.
+  void Again(Step step) { steps_.push_front(std::move(step)); }
   // Clicks the button named `name` of the next modal window.
   ModalScript& Click(const char* name) {
     return Then([name](QWidget* w) { w->findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); });

@@ -51,6 +51,33 @@ TEST(ShownUrl, LeavesOutTheLoginAndKeepsTheRest) {
   }
 }
 
+// A host name typed without a scheme is tried as https; http only for this computer's own
+// names, as RequireSafeUrl allows it. Text that is no host name stays as it was typed.
+TEST(SplitLogin, TakesAHostNameWithoutASchemeAsHttps) {
+  const struct {
+    const char *typed, *url, *user;
+  } cases[] = {
+      {"dav.example.org", "https://dav.example.org/", ""},
+      {"dav.example.org/ann/book/", "https://dav.example.org/ann/book/", ""},
+      {"ann:pw@dav.example.org:8443", "https://dav.example.org:8443/", "ann"},
+      {"127.0.0.1:5232", "http://127.0.0.1:5232/", ""},
+      {"localhost/dav/", "http://localhost/dav/", ""},
+      {"[::1]:5232", "http://[::1]:5232/", ""},
+      {"127.example.org", "https://127.example.org/", ""},
+      {"https://dav.example.org", "https://dav.example.org", ""},
+      {"http://dav.example.org/", "http://dav.example.org/", ""},  // refused later, as typed
+      {"not an address", "not an address", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    const UrlLogin login = SplitLogin(c.typed);
+    EXPECT_EQ(login.url, c.url) << c.typed;
+    EXPECT_EQ(login.user, c.user) << c.typed;
+  }
+  EXPECT_NO_THROW(RequireSafeUrl(SplitLogin("dav.example.org").url));
+  EXPECT_NO_THROW(RequireSafeUrl(SplitLogin("localhost:5232").url));
+}
+
 TEST(SameOrigin, IsSchemeHostAndPortWithTheSchemesOwnPort) {
   const struct {
     const char *a, *b;

@@ -1,12 +1,10 @@
 // The HTTP transport against servers on this computer: with several requests in flight, the
 // answers in the order of the requests, the requests really at once, the connections kept,
 // the login only to the book's server, a server that answers one at a time, a request without
-// an answer; and the request under way given up when the stop flag turns.
+// an answer, and the stop flag.
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,32 +16,32 @@
 #include "sync/curl_transport.h"
 #include "sync/sync_error.h"
 #include "sync/url.h"
-#include "tests/sync/loopback_http.h"
+#include "tests/sync/threaded_http.h"
 
 namespace tolvane {
 namespace {
 
-using testing::LoopbackHttp;
+using testing::ThreadedHttp;
 
 // The server's ways, one each.
-LoopbackHttp::Options Plain() { return {}; }
-LoopbackHttp::Options Gated(std::size_t n) {
-  LoopbackHttp::Options o;
+ThreadedHttp::Options Plain() { return {}; }
+ThreadedHttp::Options Gated(std::size_t n) {
+  ThreadedHttp::Options o;
   o.gate = n;
   return o;
 }
-LoopbackHttp::Options Requiring(const std::string& authorization) {
-  LoopbackHttp::Options o;
+ThreadedHttp::Options Requiring(const std::string& authorization) {
+  ThreadedHttp::Options o;
   o.authorization = authorization;
   return o;
 }
-LoopbackHttp::Options OneAtATime() {
-  LoopbackHttp::Options o;
+ThreadedHttp::Options OneAtATime() {
+  ThreadedHttp::Options o;
   o.oneAtATime = true;
   return o;
 }
-LoopbackHttp::Options Silent() {
-  LoopbackHttp::Options o;
+ThreadedHttp::Options Silent() {
+  ThreadedHttp::Options o;
   o.silent = true;
   return o;
 }
@@ -56,7 +54,7 @@ HttpSettings Stoppable(const std::atomic<bool>& stop) {
   return settings;
 }
 
-std::vector<Request> Gets(const LoopbackHttp& server, int n, const std::string& method = "GET") {
+std::vector<Request> Gets(const ThreadedHttp& server, int n, const std::string& method = "GET") {
   std::vector<Request> requests;
   for (int i = 0; i < n; ++i)
     requests.push_back({method, server.Url("/card-" + std::to_string(i) + ".vcf"), {}, method == "PUT" ? "BEGIN:VCARD" : ""});
@@ -72,7 +70,7 @@ void ExpectAnswersInOrder(const std::vector<Request>& requests, const std::vecto
 }
 
 TEST(CurlTransportInFlight, KeepsFourRequestsUnderWayAndAnswersInTheirOrder) {
-  LoopbackHttp server(Gated(4));
+  ThreadedHttp server(Gated(4));
   CurlTransport transport(HttpSettings{});
   for (const char* method : {"GET", "PUT", "DELETE"}) {
     const std::vector<Request> requests = Gets(server, 10, method);
@@ -91,7 +89,7 @@ TEST(CurlTransportInFlight, TakesTheNumberInFlightFromTheSettings) {
     std::size_t asked, underWay;
   } cases[] = {{1, 1}, {0, 1}, {2, 2}, {6, 6}};
   for (const auto& c : cases) {
-    LoopbackHttp server(Gated(c.underWay));
+    ThreadedHttp server(Gated(c.underWay));
     HttpSettings settings;
     settings.inFlight = c.asked;
     CurlTransport transport(settings);
@@ -103,15 +101,15 @@ TEST(CurlTransportInFlight, TakesTheNumberInFlightFromTheSettings) {
 }
 
 TEST(CurlTransportInFlight, AServerThatAnswersOneAtATimeGetsThemAll) {
-  LoopbackHttp::Options serial;
+  ThreadedHttp::Options serial;
   serial.serial = true;
   const struct {
     const char* what;
-    LoopbackHttp::Options options;
+    ThreadedHttp::Options options;
     std::size_t connections;
   } cases[] = {{"closing each connection", OneAtATime(), 9}, {"keeping them", serial, 4}};
   for (const auto& c : cases) {
-    LoopbackHttp server(c.options);
+    ThreadedHttp server(c.options);
     CurlTransport transport(HttpSettings{});
     const std::vector<Request> requests = Gets(server, 9, "PUT");
     ExpectAnswersInOrder(requests, transport.SendAll(requests));
@@ -122,7 +120,7 @@ TEST(CurlTransportInFlight, AServerThatAnswersOneAtATimeGetsThemAll) {
 
 TEST(CurlTransportInFlight, SendsTheLoginOnlyToTheBooksServer) {
   const std::string basic = "Basic YWxpY2U6c2VjcmV0";  // alice:secret
-  LoopbackHttp server(Requiring(basic));
+  ThreadedHttp server(Requiring(basic));
   HttpSettings settings;
   settings.user = "alice";
   settings.password = "secret";
@@ -134,23 +132,18 @@ TEST(CurlTransportInFlight, SendsTheLoginOnlyToTheBooksServer) {
   for (const std::string& a : server.authorizations()) withLogin += a == basic;
   EXPECT_EQ(withLogin, 8u);
 
-  LoopbackHttp other(Requiring(basic));  // another port: another origin
+  ThreadedHttp other(Requiring(basic));  // another port: another origin
   CurlTransport elsewhere(settings);
   for (const Response& r : elsewhere.SendAll(Gets(other, 5))) EXPECT_EQ(r.status, 401);
   for (const std::string& a : other.authorizations()) EXPECT_EQ(a, "");
 }
 
 TEST(CurlTransportInFlight, ARequestWithoutAnAnswerFailsTheBatch) {
-  LoopbackHttp server(Plain());
-  const int closed = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ThreadedHttp server(Plain());
+  int port = 0;
+  const int closed = testing::ListenOnLoopback(port);
   close(closed);  // nothing listens there
-  const std::string nowhere = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(port);
   CurlTransport transport(HttpSettings{});
   std::vector<Request> requests = Gets(server, 6);
   requests[3].url = nowhere + "/card-3.vcf";
@@ -166,7 +159,7 @@ TEST(CurlTransportInFlight, ARequestWithoutAnAnswerFailsTheBatch) {
 }
 
 TEST(CurlTransportInFlight, AnAddressRefusedStopsTheBatchBeforeAnythingIsSent) {
-  LoopbackHttp server(Plain());
+  ThreadedHttp server(Plain());
   CurlTransport transport(HttpSettings{});
   std::vector<Request> requests = Gets(server, 4);
   requests[2].url = "http://dav.example.org/card.vcf";  // plain http away from this computer
@@ -175,7 +168,7 @@ TEST(CurlTransportInFlight, AnAddressRefusedStopsTheBatchBeforeAnythingIsSent) {
 }
 
 TEST(CurlTransportInFlight, GivesUpEveryRequestUnderWayWhenToldToStop) {
-  LoopbackHttp server(Silent());
+  ThreadedHttp server(Silent());
   std::atomic<bool> stop{false};
   CurlTransport transport(Stoppable(stop));
   std::thread stopper([&] {
@@ -192,37 +185,6 @@ TEST(CurlTransportInFlight, GivesUpEveryRequestUnderWayWhenToldToStop) {
   stopper.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
   EXPECT_EQ(server.requests(), 4u);  // the four under way, and none after the stop
-}
-
-// A server that takes the connection and never answers: the request under way is given up
-// once the stop flag turns, long before its timeout.
-TEST(CurlTransport, GivesUpTheRequestUnderWayWhenToldToStop) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  std::atomic<bool> stop{false};
-  CurlTransport transport(Stoppable(stop));
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    stop = true;
-  });
-  const auto start = std::chrono::steady_clock::now();
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/book/";
-  try {
-    transport.Send({"PROPFIND", url, {}, {}});
-    ADD_FAILURE() << "an answer from a silent server";
-  } catch (const SyncError& e) {
-    EXPECT_STREQ(e.what(), "stopped");
-  }
-  stopper.join();
-  close(listener);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 }
 
 }  // namespace

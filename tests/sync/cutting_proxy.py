@@ -1,7 +1,7 @@
 """A proxy on loopback between the binary and the server that cuts the connection in the
 middle of an answer: the chosen request reaches the server, which does what it asks, and only
-the first bytes of its answer come back. Radicale closes its connection after each answer
-(HTTP/1.0), so each connection here carries one request."""
+the first bytes of its answer come back. Each connection here carries one request: the
+request is passed on asking the server to close after its answer (Radicale does so anyway)."""
 
 import socket
 import threading
@@ -27,6 +27,13 @@ def read_request(conn):
             return None
         body += chunk
     return head + b"\r\n\r\n" + body
+
+
+def closing(request):
+    """`request` with Connection: close in place of what it said of its connection."""
+    head, _, body = request.partition(b"\r\n\r\n")
+    lines = [l for l in head.split(b"\r\n") if not l.lower().startswith(b"connection:")]
+    return b"\r\n".join(lines + [b"Connection: close"]) + b"\r\n\r\n" + body
 
 
 class CuttingProxy:
@@ -72,7 +79,7 @@ class CuttingProxy:
                 return
             keep = self.keep_of(request)
             with socket.create_connection(("127.0.0.1", self.upstream)) as up:
-                up.sendall(request)
+                up.sendall(closing(request))
                 answer = b""
                 while chunk := up.recv(65536):
                     answer += chunk

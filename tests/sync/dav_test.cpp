@@ -1,11 +1,17 @@
 // The WebDAV layer: multistatus answers read by namespace whatever the prefixes, the rule for
-// addresses, and finding the address book through the principal and the home set.
+// addresses, finding the address book through the principal and the home set, and the HTTP
+// transport giving up a request when told to stop.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
+#include "support/loopback_http.h"
+#include "sync/curl_transport.h"
 #include "sync/dav_client.h"
 #include "sync/dav_xml.h"
 #include "sync/discovery.h"
@@ -132,6 +138,31 @@ TEST(Discovery, AnAddressBookGivenIsTakenAsItIs) {
   TableServer empty;
   DavClient none(empty);
   EXPECT_THROW(FindAddressBooks(none, "https://dav.example.org/", ""), SyncError);
+}
+
+// A server that takes the connection and never answers: the request under way is given up
+// once the stop flag turns, long before its timeout.
+TEST(CurlTransport, GivesUpTheRequestUnderWayWhenToldToStop) {
+  const testing::SilentPort silent;
+  std::atomic<bool> stop{false};
+  HttpSettings settings;
+  settings.totalTimeout = std::chrono::minutes(2);
+  settings.stop = &stop;
+  CurlTransport transport(settings);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::string url = silent.Url("/book/");
+  try {
+    transport.Send({"PROPFIND", url, {}, {}});
+    ADD_FAILURE() << "an answer from a silent server";
+  } catch (const SyncError& e) {
+    EXPECT_STREQ(e.what(), "stopped");
+  }
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 }
 
 }  // namespace

@@ -25,17 +25,22 @@ class FakeServer : public DavTransport {
   };
   std::map<std::string, Card> cards;  // by href
   bool offersSyncCollection = true;
+  bool putGivesEtag = true;       // false: a PUT's answer has no ETag (the listing has it)
+  bool refusesIfMatch = false;    // true: every PUT of a change is answered 412
+  // true: changes since a token are told by comparing what the book held then with what it
+  // holds now, as some servers do: a card made and deleted since is not reported.
+  bool snapshotDeltas = false;
   std::function<void(const Request&)> before;  // runs before each request is answered
   std::vector<Request> requests;
 
   // A change on the server's side, as another device makes it.
   void Store(const std::string& href, const std::string& text) {
     cards[href] = {"\"e" + std::to_string(++version_) + "\"", text};
-    log_.push_back({version_, href});
+    log_.push_back({version_, href, true});
   }
   void Remove(const std::string& href) {
     cards.erase(href);
-    log_.push_back({++version_, href});
+    log_.push_back({++version_, href, false});
   }
   std::size_t Count(const std::string& method) const {
     std::size_t n = 0;
@@ -59,6 +64,7 @@ class FakeServer : public DavTransport {
   struct Change {
     int version;
     std::string href;
+    bool stored;  // else removed
   };
 
   static std::string Head(const Request& r, const std::string& name) {
@@ -92,6 +98,8 @@ class FakeServer : public DavTransport {
     std::map<std::string, bool> touched;
     for (const Change& c : log_)
       if (c.version > since) touched[c.href] = true;
+    if (snapshotDeltas)
+      std::erase_if(touched, [&](const auto& t) { return !cards.count(t.first) && !HeldAt(t.first, since); });
     std::string inner;
     for (const auto& [href, _] : touched) {
       const auto it = cards.find(href);
@@ -100,6 +108,13 @@ class FakeServer : public DavTransport {
                                  : Ok(href, Etag(it->second.etag));
     }
     return Multi(inner + "<x:sync-token>" + Token() + "</x:sync-token>");
+  }
+  // Whether the card `href` was in the book at `version`.
+  bool HeldAt(const std::string& href, int version) const {
+    bool held = false;
+    for (const Change& c : log_)
+      if (c.version <= version && c.href == href) held = c.stored;
+    return held;
   }
   Response Multiget(const Request& r) {
     std::string inner;
@@ -118,8 +133,9 @@ class FakeServer : public DavTransport {
     const auto it = cards.find(path);
     if (Head(r, "If-None-Match") == "*" && it != cards.end()) return {412, {}, {}};
     const std::string match = Head(r, "If-Match");
-    if (!match.empty() && (it == cards.end() || it->second.etag != match)) return {412, {}, {}};
+    if (!match.empty() && (refusesIfMatch || it == cards.end() || it->second.etag != match)) return {412, {}, {}};
     Store(path, r.body);
+    if (!putGivesEtag) return {201, {}, {}};
     return {201, {{"etag", cards[path].etag}}, {}};
   }
   Response Delete(const std::string& path, const Request& r) {

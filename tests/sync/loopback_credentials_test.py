@@ -14,7 +14,7 @@ import tempfile
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from radicale_server import TOLVANE, check, sync_env
+from sync_helpers import TOLVANE, check, sync_env
 
 PASSWORD = "s3cret-pw"
 BASIC = "Basic " + base64.b64encode(("alice:" + PASSWORD).encode()).decode()

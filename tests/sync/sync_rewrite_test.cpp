@@ -47,7 +47,7 @@ BackupSeen SeeBackup(const TempDir& dir) {
   BackupSeen seen;
   EXPECT_EQ(::lstat((dir / "info.bak").c_str(), &seen.st), 0);
   seen.rest = Snapshot(dir.path());
-  for (const char* name : {"info.dat", "info.syn", "info.lck", "data/real.dat"}) seen.rest.erase(name);
+  for (const char* name : {"info.dat", "info.syn", "info.lck", "info.syn.lck", "data/real.dat"}) seen.rest.erase(name);
   return seen;
 }
 

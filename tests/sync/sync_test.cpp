@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +18,7 @@
 #include "contacts/append_record.h"
 #include "contacts/file_error.h"
 #include "contacts/record_walk.h"
+#include "contacts/write_transaction.h"
 #include "exchange/cp1252.h"
 #include "exchange/import.h"
 #include "exchange/vcard_mapping.h"
@@ -352,6 +356,46 @@ TEST(Sync, ADeletionSentIsReportedByTheContactsName) {
   EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Jones/2"));
 }
 
+// Every line of the report names a contact by its label, as the list shows it: "Last, First",
+// also for a card the file cannot hold and for one deleted there.
+TEST(Sync, RefusedAndDeletedCardsAreNamedByTheirLabel) {
+  FakeServer server;
+  server.Store("/book/ann.vcf", CardText("N:Smith;Ann;;;\r\nFN:Ann Smith\r\nTEL:1\r\n"));
+  server.Store("/book/jp.vcf", CardText("N:\xE6\x97\xA5;Ann;;;\r\nFN:Ann \xE6\x97\xA5\r\n"));
+  Device a;
+  a.Sync(server);
+  ASSERT_EQ(a.last.refused.size(), 1u);
+  EXPECT_EQ(a.last.refused[0].name, "\xE6\x97\xA5, Ann");
+  a.Write({});
+  a.forceDelete = true;
+  a.Sync(server);
+  ASSERT_EQ(a.last.deletedThere.size(), 1u);
+  EXPECT_EQ(a.last.deletedThere[0].name, "Smith, Ann");
+}
+
+// A sync told to stop before it writes (the desktop's, at exit) leaves info.dat as it was; what
+// it sent is on the server, and the next sync takes it in with no duplicate.
+TEST(Sync, StoppedBeforeItWritesTheNextSyncFinishesTheWork) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1")});
+  server.Store("/book/j.vcf", CardText("N:Jones;;;;\r\nTEL:2\r\n"));
+  const std::string before = a.dir.Read("info.dat");
+  ContactFiles files(a.dir.path());
+  SyncOptions options;
+  int asked = 0;
+  options.waitToWrite = [&] { return ++asked, false; };
+  EXPECT_THROW(SyncFolder(files, a.state, server, options), SyncStopped);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(a.dir.Read("info.dat"), before);
+  EXPECT_FALSE(a.dir.Exists("info.syn"));
+  a.Sync(server);
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("Smith/1", "Jones/2"));
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/1", "Jones/2"));
+  a.Sync(server);
+  EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty());
+}
+
 TEST(Sync, AConflictIsReportedWithBothAndItsCopySaysWhen) {
   FakeServer server;
   Device a;
@@ -589,9 +633,9 @@ TEST(Sync, AChangeMadeWhileTheCardsAreFetchedIsReadAgainAndKept) {
   EXPECT_THAT(b.Encoded(), ::testing::UnorderedElementsAreArray(a.Encoded()));
 }
 
-// A second sync of the folder that finishes while the first one fetches leaves the first one
-// with an old state: it stops before sending anything, and the next sync has nothing to mend.
-TEST(Sync, AnotherSyncOfTheFolderMeanwhileStopsThisOneBeforeItSends) {
+// One sync of a folder at a time: a second one started while the first talks to the server
+// is refused at once with nothing changed, and the first one finishes.
+TEST(Sync, ASecondSyncOfTheFolderWhileOneRunsIsRefusedAndChangesNothing) {
   FakeServer server;
   Device a;
   a.Write({Person("Smith", "1")});
@@ -599,23 +643,30 @@ TEST(Sync, AnotherSyncOfTheFolderMeanwhileStopsThisOneBeforeItSends) {
   a.Write({Person("Smith", "1"), Person("Jones", "2")});
   server.Store("/book/x.vcf", CardText("N:Brown;;;;\r\nTEL:3\r\n"));
   bool ran = false;
+  std::string refused;
   server.before = [&](const Request& r) {
     if (ran || r.body.find("addressbook-multiget") == std::string::npos) return;
     ran = true;
     ContactFiles files(a.dir.path());
+    files.lockWait = std::chrono::milliseconds(0);
     SyncState other = a.state;
-    SyncFolder(files, other, server, {});
+    const std::size_t requests = server.requests.size();
+    try {
+      SyncFolder(files, other, server, {});
+    } catch (const SyncError& e) {
+      refused = e.what();
+    }
+    EXPECT_EQ(server.requests.size(), requests);
   };
-  const std::size_t puts = server.Count("PUT");
-  EXPECT_THROW(a.Sync(server), SyncError);
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(server.Count("PUT"), puts + 1);  // the other sync's Jones only
-  server.before = nullptr;
-  a.state = *ReadSyncState(ContactFiles(a.dir.path()));
+  const std::string syn = a.dir.Read("info.syn");
   a.Sync(server);
-  EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty());
+  ASSERT_TRUE(ran);
+  EXPECT_THAT(refused, HasSubstr("another sync of this folder is running"));
   EXPECT_THAT(a.Summary(), UnorderedElementsAre("Smith/1", "Jones/2", "Brown/3"));
   EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/1", "Jones/2", "Brown/3"));
+  server.before = nullptr;
+  a.Sync(server);
+  EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty());
 }
 
 TEST(Sync, ADryRunChangesNothingOnEitherSide) {
@@ -825,6 +876,216 @@ TEST(SyncState, IsOwnOnlyWhenNobodyElseCanWriteIt) {
     EXPECT_EQ(ReadSyncState(files)->own, c.own) << static_cast<int>(c.perms);
   }
 }
+
+// A state written before the interval was kept is read with the default one; the line is
+// read back as written.
+TEST(SyncStateFile, TheAutoSyncLineIsReadAsWrittenAndDefaultsWhenMissing) {
+  TempDir dir;
+  ContactFiles files(dir.path());
+  const std::pair<const char*, int> cases[] = {{"", kDefaultAutoSyncMinutes}, {"auto-sync\t7\n", 7},
+                                               {"auto-sync\toff\n", 0}};
+  for (const auto& [line, minutes] : cases) {
+    dir.Write("info.syn", std::string("tolvane sync state 1\nbook\thttp://127.0.0.1:1/book/\n") + line);
+    auto state = ReadSyncState(files);
+    ASSERT_TRUE(state) << line;
+    EXPECT_EQ(state->autoSyncMinutes, minutes) << line;
+    WriteSyncState(files, *state);
+    EXPECT_EQ(ReadSyncState(files)->autoSyncMinutes, minutes) << line;
+  }
+  for (const char* bad : {"auto-sync\t0\n", "auto-sync\tsoon\n", "auto-sync\t-1\n"}) {
+    dir.Write("info.syn", std::string("tolvane sync state 1\n") + bad);
+    EXPECT_THROW(ReadSyncState(files), SyncError) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// The folder is not locked while the sync talks to the server: a window's Add during a first
+// sync of 2,000 contacts goes through at once, and the next sync sends it, with no duplicate.
+TEST(Sync, AnAddDuringAFirstSyncOfTwoThousandGoesThroughAtOnceAndIsSentNext) {
+  FakeServer server;
+  Device a;
+  std::vector<Record> records;
+  for (int i = 0; i < 2000; ++i) records.push_back(Person("P" + std::to_string(i), std::to_string(i)));
+  a.Write(records);
+  int puts = 0;
+  bool added = false;
+  server.before = [&](const Request& r) {
+    if (r.method != "PUT" || ++puts != 1000) return;
+    ContactFiles files(a.dir.path());
+    files.lockWait = std::chrono::milliseconds(0);
+    WriteTransaction write(files, {IfChanged::GoOn});  // FolderBusy if the sync held the lock
+    const Record added_[] = {Person("Added", "5")};
+    write.Append(added_);
+    added = true;
+  };
+  a.Sync(server);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(a.Records().size(), 2001u);
+  server.before = nullptr;
+  a.Sync(server);
+  EXPECT_EQ(server.cards.size(), 2001u);
+  EXPECT_EQ(a.Records().size(), 2001u);
+  EXPECT_THAT(ServerSummary(server), ::testing::Contains("Added/5"));
+  a.Sync(server);
+  EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty());
+}
+
+// A server whose PUT answers carry no ETag: the sync learns each one before it writes its
+// state, so that a later deletion here is sent and a change there is taken, with no conflict.
+TEST(Sync, APutAnsweredWithoutAnEtagLeavesNoEmptyEtagInTheState) {
+  FakeServer server;
+  server.putGivesEtag = false;
+  Device a;
+  a.Write({Person("Smith", "1"), Person("Jones", "2"), Person("Brown", "3")});
+  a.Sync(server);
+  for (const CardState& c : a.state.cards) EXPECT_FALSE(c.etag.empty()) << c.href;
+  EXPECT_THAT(a.dir.Read("info.syn"), ::testing::Not(HasSubstr("\t\t")));
+  // Jones is deleted here; Smith changes there.
+  a.Write({Person("Smith", "1"), Person("Brown", "3")});
+  for (const auto& [href, c] : server.cards)
+    if (c.text.find("N:Smith") != std::string::npos) server.Store(href, CardText("N:Smith;;;;\r\nTEL:10\r\n"));
+  a.Sync(server);
+  EXPECT_TRUE(a.last.conflicts.empty());
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("Smith/10", "Brown/3"));
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/10", "Brown/3"));
+}
+
+// A server that answers 412 to every PUT of a change: after the tries, the change is left for
+// the next sync, kept here and named; no record is doubled and no card has two state lines.
+TEST(Sync, APutRefusedWith412EveryTimeIsLeftForTheNextSync) {
+  FakeServer server;
+  Device a;
+  a.Write({Person("Smith", "1"), Person("Jones", "2")});
+  a.Sync(server);
+  a.Write({Person("Smith", "10"), Person("Jones", "2")});
+  server.refusesIfMatch = true;
+  a.Sync(server);
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("Smith/10", "Jones/2"));
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/1", "Jones/2"));
+  ASSERT_EQ(a.last.refused.size(), 1u);
+  EXPECT_EQ(a.last.refused[0].name, "Smith");
+  EXPECT_TRUE(a.last.sent.empty() && a.last.conflicts.empty());
+  std::set<std::string> hrefs;
+  for (const CardState& c : a.state.cards) EXPECT_TRUE(hrefs.insert(c.href).second) << c.href;
+  EXPECT_EQ(a.state.cards.size(), 2u);
+  server.refusesIfMatch = false;
+  a.Sync(server);
+  EXPECT_EQ(a.last.sent.size(), 1u);
+  EXPECT_THAT(ServerSummary(server), UnorderedElementsAre("Smith/10", "Jones/2"));
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("Smith/10", "Jones/2"));
+}
+
+// A server that tells changes by comparing what it held at the two tokens: the token kept is
+// taken after our own PUTs, so that a card we made and the server then deleted is reported.
+TEST(Sync, ACardWeMadeThenDeletedOnTheServerIsDeletedHereOnASnapshotServer) {
+  FakeServer server;
+  server.snapshotDeltas = true;
+  Device a;
+  a.Write({Person("Jones", "2")});
+  a.Sync(server);
+  a.Write({Person("Jones", "2"), Person("Smith", "1")});
+  a.Sync(server);
+  ASSERT_EQ(a.last.sent.size(), 1u);
+  for (const auto& [href, c] : std::map(server.cards))
+    if (c.text.find("N:Smith") != std::string::npos) server.Remove(href);
+  a.Sync(server);
+  ASSERT_EQ(a.last.deletedHere.size(), 1u);
+  EXPECT_EQ(a.last.deletedHere[0].name, "Smith");
+  EXPECT_THAT(a.Summary(), UnorderedElementsAre("Jones/2"));
+}
+
+// The notes lines that stand for the card's other properties are those properties: a line
+// edited here changes the property on the server, one deleted deletes it, a new one adds one;
+// nothing is doubled on either side, and the user's own lines go out as NOTE as typed.
+struct NotesEdit {
+  const char* what;
+  const char* from;  // a line of the notes, or nullptr to add `to`
+  const char* to;    // its new text, or nullptr to delete it
+  std::vector<std::string> present, absent;  // in the server's card
+};
+
+class NotesLines : public ::testing::TestWithParam<NotesEdit> {};
+
+TEST_P(NotesLines, ChangeTheServersPropertiesAndNothingIsDoubled) {
+  const NotesEdit& e = GetParam();
+  FakeServer server;
+  server.Store("/book/abc.vcf",
+               CardText("UID:abc\r\nN:Smith;Ann;;;\r\nFN:Ann Smith\r\nTEL;TYPE=CELL:111\r\nTEL;TYPE=WORK:222\r\n"
+                        "TEL;TYPE=HOME:333\r\nX-FOO;X-P=1:bar\r\nCATEGORIES:friends,golf\r\nNOTE:my own line\r\n"));
+  Device a;
+  a.Sync(server);
+  std::vector<Record> records = a.Records();
+  ASSERT_EQ(records.size(), 1u);
+  std::string& notes = records[0].notes;
+  if (!e.from) {
+    notes += std::string("\r\n") + e.to;
+  } else {
+    const std::size_t at = notes.find(e.from);
+    ASSERT_NE(at, std::string::npos) << notes;
+    const std::size_t end = notes.find("\r\n", at);
+    const std::size_t len = (end == std::string::npos ? notes.size() : end) - at;
+    if (e.to) notes.replace(at, len, e.to);
+    else notes.erase(at > 0 ? at - 2 : at, len + 2 > notes.size() ? notes.size() : len + 2);
+  }
+  const std::string edited = notes;
+  a.Write(records);
+  a.Sync(server);
+  ASSERT_EQ(a.last.sent.size(), 1u);
+  const std::string text = server.cards["/book/abc.vcf"].text;
+  const auto times = [&](const std::string& p) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(p); at != std::string::npos; at = text.find(p, at + 1)) ++n;
+    return n;
+  };
+  for (const std::string& p : e.present) EXPECT_EQ(times(p), 1u) << p << " in\n" << text;
+  for (const std::string& p : e.absent) EXPECT_EQ(times(p), 0u) << p << " in\n" << text;
+  EXPECT_EQ(times("NOTE:my own line\r\n"), 1u) << text;
+  // Both sides hold the same lines, each once; a further sync has nothing to do.
+  const auto sortedLines = [](std::string s) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= s.size();) {
+      const std::size_t end = std::min(s.find("\r\n", at), s.size());
+      lines.push_back(s.substr(at, end - at));
+      at = end + 2;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  Device b;
+  b.Sync(server);
+  ASSERT_EQ(b.Records().size(), 1u);
+  EXPECT_EQ(sortedLines(b.Records()[0].notes), sortedLines(edited));
+  EXPECT_EQ(sortedLines(a.Records()[0].notes), sortedLines(edited));
+  a.Sync(server);
+  b.Sync(server);
+  EXPECT_TRUE(a.last.sent.empty() && a.last.received.empty() && b.last.sent.empty() && b.last.received.empty());
+}
+
+void PrintTo(const NotesEdit& e, std::ostream* os) { *os << e.what; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sync, NotesLines,
+    ::testing::Values(
+        NotesEdit{"a third phone edited", "Phone (home): 333", "Phone (home): 444", {"TEL;TYPE=HOME:444"}, {"333"}},
+        NotesEdit{"a third phone deleted", "Phone (home): 333", nullptr, {"TEL;TYPE=WORK:222"}, {"333"}},
+        NotesEdit{"a fourth phone added", nullptr, "Phone (work): 555", {"TEL;TYPE=HOME:333", "TEL;TYPE=WORK:555"}, {}},
+        NotesEdit{"an X- property edited", "X-FOO: bar", "X-FOO: baz", {"X-FOO", ":baz"}, {":bar"}},
+        NotesEdit{"an X- property deleted", "X-FOO: bar", nullptr, {"TEL;TYPE=HOME:333"}, {"X-FOO"}},
+        NotesEdit{"an X- property added", nullptr, "X-BAR: new", {"X-BAR:new", "X-FOO;X-P=1:bar"}, {}},
+        NotesEdit{"categories edited", "Categories: friends, golf", "Categories: friends, chess",
+                  {"CATEGORIES:friends,chess"}, {"golf"}},
+        NotesEdit{"categories deleted", "Categories: friends, golf", nullptr, {"X-FOO;X-P=1:bar"}, {"CATEGORIES"}}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace tolvane

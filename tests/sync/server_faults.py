@@ -1,6 +1,7 @@
 """Faults in the middle of a sync against the real server: a connection dropped in the middle
-of an answer, and syncs of 2,000 contacts killed at random instants and started again until
-they finish. After each: nothing lost, nothing doubled, the folders equal in the end."""
+of an answer, and syncs of many contacts (the server's `many`) killed at random instants and
+started again until they finish. After each: nothing lost, nothing doubled, the folders equal
+in the end."""
 
 import os
 import random
@@ -12,7 +13,7 @@ import xml.etree.ElementTree as ET
 from collections import Counter
 
 from cutting_proxy import CuttingProxy
-from radicale_server import (PERSON_FIELDS, PHONE1, TOLVANE, check, contents, read_records,
+from sync_helpers import (PERSON_FIELDS, PHONE1, TOLVANE, check, contents, read_records,
                              run, summary, sync_env, write_records)
 
 KILL_BUDGET = 20.0  # seconds of killed syncs in each round; the syncs then run to the end
@@ -49,7 +50,8 @@ def card_texts(server, book):
     body = ("<C:addressbook-multiget xmlns:D='DAV:' xmlns:C='urn:ietf:params:xml:ns:carddav'>"
             "<D:prop><D:getetag/><C:address-data/></D:prop>%s</C:addressbook-multiget>" %
             "".join("<D:href>%s</D:href>" % h for h in hrefs)).encode()
-    status, _, answer = server.request("REPORT", book, body, {"Depth": "1"})
+    status, _, answer = server.request("REPORT", book, body,
+                                       {"Depth": "1", "Content-Type": "application/xml"})
     check(status == 207, "multiget %d" % status)
     cards = {}
     for r in ET.fromstring(answer).iter("{DAV:}response"):
@@ -91,7 +93,7 @@ def dropped_connections(server, root, other):
     proxy = CuttingProxy(server.port)
     five = os.path.join(root, "five")
     os.mkdir(five)
-    run(five, "setup", "http://127.0.0.1:%d/alice/contacts/" % proxy.port, "--user", "alice")
+    run(five, "setup", "http://127.0.0.1:%d%s" % (proxy.port, server.main_book), "--user", "alice")
     settle([five, other])
     check(contents(five) == contents(other), "the folder through the proxy differs")
     # (method, what its body holds, which one of them, bytes of the answer let through, exit
@@ -111,10 +113,10 @@ def dropped_connections(server, root, other):
         records = [r for r in records if r[1] != b"Many%d" % (50 + n)]
         new = [b"Drop%d-%d" % (n, k) for k in range(3)]
         write_records(five, records + [[b"!\xff1", name] + [b""] * PERSON_FIELDS for name in new])
-        change_phone_on_server(server, card_texts(server, "/alice/contacts/"), "Many%d" % (100 + n),
+        change_phone_on_server(server, card_texts(server, server.main_book), "Many%d" % (100 + n),
                                "phoned-%d" % n)
         before = [open(os.path.join(five, f), "rb").read() for f in ("info.dat", "info.syn")]
-        cards_before = card_texts(server, "/alice/contacts/")
+        cards_before = card_texts(server, server.main_book)
         made = proxy.cut_answer(method, has, nth, keep)
         out = run(five, expect=status)
         check(made(), "no %s answer was cut" % method)
@@ -123,7 +125,7 @@ def dropped_connections(server, root, other):
             after = [open(os.path.join(five, f), "rb").read() for f in ("info.dat", "info.syn")]
             check(after == before, "the folder changed after a dropped %s" % method)
         if method == b"REPORT":
-            check(card_texts(server, "/alice/contacts/") == cards_before, "sent before all was fetched")
+            check(card_texts(server, server.main_book) == cards_before, "sent before all was fetched")
 
         settle([five, other])
         check(contents(five) == contents(other), "the folders differ after a dropped %s" % method)
@@ -181,20 +183,20 @@ def kill_until_done(server, folders, allowed, rng, longest):
 
 
 def killed_syncs(server, root):
-    """2,000 contacts on the address book, as the phone's import left them, and the same
-    records in a folder that has no state (two devices that had lost it); a second folder
-    starts empty. Their syncs are killed at random instants, then both sides change."""
-    book = "/alice/many/"
+    """The server's many contacts (2,000 on Radicale) on the address book, as the phone's import
+    left them, and the same records in a folder that has no state (two devices that had lost
+    it); a second folder starts empty. Their syncs are killed at random instants, within a
+    time that shrinks with the book, then both sides change."""
+    book = server.book("many")
     three, four = (os.path.join(root, n) for n in ("three", "four"))
     os.mkdir(three)
     os.mkdir(four)
-    originals = generated(2000, 13, b"C")
+    n = server.many
+    originals = generated(n, 13, b"C")
     write_records(three, originals)
     subprocess.run([TOLVANE, "-C", three, "export", "--vcard3", "-o", os.path.join(root, "all.vcf")],
                    check=True)
-    status = server.request("PUT", book, open(os.path.join(root, "all.vcf"), "rb").read(),
-                            {"Content-Type": "text/vcard"})[0]
-    check(status == 201, "the phone's import: %d" % status)
+    server.import_cards(book, open(os.path.join(root, "all.vcf"), "rb").read())
     # Radicale reads each new card once, on the first request that lists them: made here, so
     # that killed syncs do not leave it doing that many times over.
     card_texts(server, book)
@@ -205,7 +207,8 @@ def killed_syncs(server, root):
     rng = random.Random(13)
     expected = Counter(b"\n".join(r) for r in originals + new)
 
-    first = kill_until_done(server, [three, four], set(expected), rng, 3.0)
+    scale = n / 2000
+    first = kill_until_done(server, [three, four], set(expected), rng, 3.0 * scale)
     settle([three, four])
     check(first > 0, "no sync was killed")
     check(contents(three) == expected, "the first folder lost or doubled a record")
@@ -216,12 +219,12 @@ def killed_syncs(server, root):
 
     # Edits in the first folder, deletions in the second, edits on the phone; killed again.
     edited = read_records(three)
-    for r in edited[:300]:
+    for r in edited[:n * 3 // 20]:
         r[-1] += b"-edited"
     write_records(three, edited)
-    deleted = {r[1] for r in edited[300:400]}
+    deleted = {r[1] for r in edited[n * 3 // 20:n // 5]}
     write_records(four, [r for r in read_records(four) if r[1] not in deleted])
-    phoned = {r[1] for r in edited[400:500] if r[0] == b"!\xff1"}
+    phoned = {r[1] for r in edited[n // 5:n // 4] if r[0] == b"!\xff1"}
     phoned = set(sorted(phoned)[:10])
     cards = card_texts(server, book)
     for name in phoned:
@@ -232,10 +235,10 @@ def killed_syncs(server, root):
             r[1 + PHONE1] = b"+1 555"
     expected = Counter(b"\n".join(r) for r in final)
     allowed = set(expected) | set(contents(three)) | set(contents(four))
-    second = kill_until_done(server, [four, three], allowed, rng, 1.5)
+    second = kill_until_done(server, [four, three], allowed, rng, 1.5 * scale)
     settle([three, four])
     check(second > 0, "no sync was killed after the changes")
     check(contents(three) == expected, "after the changes, the first folder")
     check(contents(four) == expected, "after the changes, the second folder")
     check(len(server.cards(book)) == len(expected), "cards after the changes")
-    print("syncs of 2,000 contacts killed: %d, then %d after the changes" % (first, second))
+    print("syncs of %d contacts killed: %d, then %d after the changes" % (n, first, second))

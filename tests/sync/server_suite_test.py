@@ -1,38 +1,29 @@
 #!/usr/bin/python3
-"""The sync through the real binary against a real Radicale on a free loopback port: two
-folders and a simulated phone (direct PUT and DELETE of cards) on one address book; change on
-each side, a conflict, a deletion, a card's photo and X- properties kept through a local edit,
-a constant number of requests when nothing changed, a wrong password and a stopped server;
-then the faults of radicale_faults.py."""
+"""The sync through the real binary against a real CardDAV server on a free loopback port (the
+one named by the third argument: radicale or xandikos): two folders and a simulated phone
+(direct PUT and DELETE of cards) on one address book; change on each side, a conflict, a
+deletion, a card's photo and X- properties kept through a local edit, a constant number of
+requests when nothing changed, a wrong password and a stopped server; then the faults of
+server_faults.py."""
 
 import os
 import re
-import subprocess
 import sys
-import tempfile
-from collections import Counter
 
-from radicale_faults import dropped_connections, killed_syncs
-from radicale_server import (PASSWORD, PERSON_FIELDS, PHONE1, Server, check, contents, person,
-                             read_records, run, summary, write_records)
+from server_faults import dropped_connections, killed_syncs
+from servers import run_against
+from sync_helpers import (PASSWORD, PERSON_FIELDS, PHONE1, check, contents, person, read_records,
+                          run, summary, write_records)
 
 INTEROP = sys.argv[2] if len(sys.argv) > 2 else "/work/shared/interop/vcard"
 
 
 def main():
-    root = tempfile.mkdtemp(prefix="tolvane-radicale-")
-    server = Server(root)
-    try:
-        scenario(server, root)
-    finally:
-        server.stop()
-        server.storage.cleanup()
-        subprocess.run(["rm", "-rf", root])
-    print("ok")
+    run_against(sys.argv[3] if len(sys.argv) > 3 else "radicale", scenario)
 
 
 def scenario(server, root):
-    server.make_book("/alice/contacts/")
+    book = server.main_book
     base = "http://127.0.0.1:%d/" % server.port
     one, two = (os.path.join(root, n) for n in ("one", "two"))
     os.mkdir(one)
@@ -45,13 +36,13 @@ def scenario(server, root):
         f.write(PASSWORD + "\nnot this line\n")
     out = run(one, "setup", base, "--user", "alice", "--password-command",
               "cat '%s'" % os.path.join(root, "pw"), password=None)
-    check("/alice/contacts/" in out, out)
+    check(book in out, out)
     check(PASSWORD not in open(os.path.join(one, "info.syn")).read(), "password stored")
     check(summary(run(one, password=None), "sent") == 3, "first sync")
     check(len(server.cards()) == 3, "three cards")
 
     # A second device gets the same contacts; syncing both again makes no duplicates.
-    run(two, "setup", base + "alice/contacts/", "--user", "alice")
+    run(two, "setup", base + book[1:], "--user", "alice")
     check(summary(run(two), "received") == 3, "second device")
     check(contents(one) == contents(two), "the two folders differ")
     run(one, password=None)
@@ -64,12 +55,12 @@ def scenario(server, root):
              "TEL;TYPE=CELL:111\r\nTEL;TYPE=WORK:222\r\nTEL;TYPE=HOME:333\r\nX-FOO:bar\r\n"
              "item1.X-ABLABEL:friend\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ==\r\n"
              "END:VCARD\r\n")
-    check(server.request("PUT", "/alice/contacts/phone-1.vcf", photo.encode(),
+    check(server.request("PUT", book + "phone-1.vcf", photo.encode(),
                          {"Content-Type": "text/vcard", "If-None-Match": "*"})[0] == 201, "PUT")
-    interop = open(os.path.join(INTEROP, "vcard3.vcf"), "rb").read()
-    check(server.request("PUT", "/alice/contacts/interop.vcf", interop,
+    interop = open(os.path.join(INTEROP, server.interop_card), "rb").read()
+    check(server.request("PUT", book + "interop.vcf", interop,
                          {"Content-Type": "text/vcard"})[0] == 201, "PUT interop")
-    interop = server.get("/alice/contacts/interop.vcf")[1].encode()  # as the server keeps it
+    interop = server.get(book + "interop.vcf")[1].encode()  # as the server keeps it
     check(summary(run(one, password=None), "received") == 2, "phone's cards received")
     records = read_records(one)
     for r in records:
@@ -79,12 +70,12 @@ def scenario(server, root):
             r[-1:] = [r[-1], b"edited here"] if r[-1] else [b"edited here"]
     write_records(one, records)
     check(summary(run(one, password=None), "sent") == 2, "edits sent")
-    _, card = server.get("/alice/contacts/phone-1.vcf")
+    _, card = server.get(book + "phone-1.vcf")
     for kept in ("UID:phone-1", "TEL;TYPE=WORK:222", "TEL;TYPE=HOME:333", "X-FOO:bar",
                  "item1.X-ABLABEL:friend", "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ==",
                  "TEL;TYPE=CELL:999"):
         check(kept in card.replace("\r\n ", ""), "%s lost from %s" % (kept, card))
-    _, after = server.get("/alice/contacts/interop.vcf")
+    _, after = server.get(book + "interop.vcf")
     unfold = lambda t: [l for l in t.replace("\r\n ", "").replace("\r\n\t", "").splitlines()]
     for line in unfold(interop.decode("utf-8")):
         if line.split(":")[0].split(";")[0].upper() not in ("NOTE", "PRODID", "REV", "VERSION"):
@@ -149,8 +140,11 @@ def scenario(server, root):
                 r[1 + PHONE1] = phone
         write_records(folder, records)
     run(two)
-    out = run(one, password=None)
-    check(summary(out, "conflict") == 1 and "conflict: Smith" in out, out)
+    # For a timer, --quiet prints the conflict and nothing that needs no one.
+    out = run(one, "--quiet", password=None)
+    check(out.startswith("conflict: Smith") and out.count("\n") == 1, out)
+    out = run(one, "--quiet", password=None)
+    check(out == "", "a quiet sync with nothing to tell printed: " + out)
     run(two)
     check(contents(one) == contents(two), "after the conflict")
     smiths = [r for r in read_records(one) if r[1] == b"Smith"]
@@ -201,7 +195,7 @@ def scenario(server, root):
 def emptied_sides(server, root):
     """An emptied info.dat, and a book emptied on the server: nothing changed on either side,
     exit 1, until --force-delete."""
-    book = "/alice/wipe/"
+    book = server.book("wipe")
     server.make_book(book)
     folder = os.path.join(root, "wipe")
     os.mkdir(folder)
@@ -219,6 +213,9 @@ def emptied_sides(server, root):
 
     write_records(folder, [person(b"Green", b"4"), person(b"White", b"5")])
     check(summary(run(folder), "sent") == 2, "wipe: sent again")
+    # A sync after the one that sent them: a deletion right after a sync's own cards is
+    # deleted_on_server_test.py's case.
+    check(summary(run(folder), "sent") == 0, "wipe: nothing to send")
     for href in server.cards(book):
         check(server.request("DELETE", href, b"", {"If-Match": server.get(href)[0]})[0] in (200, 204), "DELETE")
     before = open(os.path.join(folder, "info.dat"), "rb").read()

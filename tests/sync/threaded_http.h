@@ -1,10 +1,8 @@
 #pragma once
-// A small HTTP server on 127.0.0.1 for the transport's tests: a thread a connection, kept
-// alive between requests, each request answered 200 with its path as the body, and what it saw
+// A small HTTP server on 127.0.0.1 for the tests of requests in flight at once: a thread a
+// connection, kept alive between requests, each request answered 200 with its path as the body, and what it saw
 // counted: connections, requests at once, Authorization headers.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,9 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_http.h"
+
 namespace tolvane::testing {
 
-class LoopbackHttp {
+class ThreadedHttp {
  public:
   struct Options {
     // Each request is held until this many are under way at once (or five seconds passed);
@@ -38,20 +38,12 @@ class LoopbackHttp {
     bool silent = false;
   };
 
-  explicit LoopbackHttp(Options options) : o_(std::move(options)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 16);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+  explicit ThreadedHttp(Options options) : o_(std::move(options)) {
+    listener_ = ListenOnLoopback(port_);
     acceptor_ = std::thread([this] { Accept(); });
   }
 
-  ~LoopbackHttp() {
+  ~ThreadedHttp() {
     stopping_ = true;
     cv_.notify_all();
     acceptor_.join();
