@@ -25,17 +25,21 @@ class WatchedTransport : public DavTransport {
  public:
   WatchedTransport(DavTransport& inner, SyncProgress& progress) : inner_(inner), progress_(progress) {}
   Response Send(const Request& request) override {
+    return std::move(SendAll(std::span<const Request>(&request, 1)).front());
+  }
+  std::vector<Response> SendAll(std::span<const Request> requests) override {
     if (progress_.cancelled) throw Cancelled();
-    Response answer;
+    std::vector<Response> answers;
     try {
-      answer = inner_.Send(request);
+      answers = inner_.SendAll(requests);
     } catch (const SyncError&) {
       if (progress_.cancelled) throw Cancelled();
       throw;
     }
-    ++progress_.requests;
-    if (answer.status == 401) refused_ = true;
-    return answer;
+    progress_.requests += answers.size();
+    for (const Response& a : answers)
+      if (a.status == 401) refused_ = true;
+    return answers;
   }
   bool refused() const { return refused_; }
 

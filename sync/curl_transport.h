@@ -1,11 +1,14 @@
 #pragma once
 // HTTP through libcurl: TLS verified against the system's certificates, Basic or Digest
-// authentication (whichever the server asks for), bounded connect and total timeouts, and one
-// connection kept for the whole sync.
+// authentication (whichever the server asks for), bounded connect and total timeouts, and the
+// connections kept for the whole sync. Several requests go at once, each on a connection of its
+// own (HTTP/1.1, never pipelined), so that a server answering one at a time still serves them.
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@ struct HttpSettings {
   std::vector<std::string> origins;
   std::chrono::milliseconds connectTimeout{10000};
   std::chrono::milliseconds totalTimeout{120000};  // for one request, answer included
+  // The requests that SendAll keeps in flight at once, and so the connections to the server.
+  std::size_t inFlight = 4;
   // When set, the request under way is given up (a SyncError) as soon as it turns true.
   const std::atomic<bool>* stop = nullptr;
 };
@@ -36,11 +41,18 @@ class CurlTransport : public DavTransport {
 
   // Only https, or http to this computer (url.h), never with a login in the address;
   // redirects are not followed here.
+  // Any request refused by that rule is refused before anything is sent.
   Response Send(const Request& request) override;
+  std::vector<Response> SendAll(std::span<const Request> requests) override;
   std::size_t requests() const { return requests_; }
 
  private:
-  void* curl_;
+  struct Transfer;
+  void Prepare(Transfer& transfer, const Request& request);
+  Response Finish(Transfer& transfer, const Request& request, int code);
+
+  void* multi_;
+  std::vector<std::unique_ptr<Transfer>> transfers_;  // one a request in flight
   HttpSettings settings_;
   long auth_;  // the methods offered to the server; narrowed once it has asked for one
   std::size_t requests_ = 0;
