@@ -155,15 +155,20 @@ TEST_F(SyncWindow, EnterIsOkInTheSetupAndPasswordWindows) {
   }
 }
 
+// The setup window shown with `typed` in its address field, after Enter there.
+void EnterAddress(SyncSetupWindow& setup, const char* typed) {
+  auto* address = Find<QLineEdit>(&setup, "Address");
+  address->setText(QString::fromUtf8(typed));
+  setup.show();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(address, &press);
+}
+
 // Enter checks the fields as a click on Ok does: a refused address keeps the window open and
 // says why, and the message is what a screen reader reads of it.
 TEST_F(SyncWindow, EnterOnARefusedAddressSaysWhyAndAScreenReaderReadsIt) {
   SyncSetupWindow setup(nullptr);
-  auto* address = Find<QLineEdit>(&setup, "Address");
-  address->setText(QStringLiteral("http://dav.example.org/"));
-  setup.show();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(address, &press);
+  EnterAddress(setup, "http://dav.example.org/");
   EXPECT_NE(setup.result(), QDialog::Accepted);
   EXPECT_TRUE(setup.isVisible());
   auto* message = Find<QLabel>(&setup, "Message");
@@ -179,11 +184,7 @@ TEST_F(SyncWindow, EnterOnARefusedAddressSaysWhyAndAScreenReaderReadsIt) {
 // A host name typed without a scheme is taken, as https://NAME/.
 TEST_F(SyncWindow, ABareHostNameIsTakenByTheSetupWindow) {
   SyncSetupWindow setup(nullptr);
-  auto* address = Find<QLineEdit>(&setup, "Address");
-  address->setText(QStringLiteral("dav.example.org"));
-  setup.show();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(address, &press);
+  EnterAddress(setup, "dav.example.org");
   EXPECT_EQ(setup.result(), QDialog::Accepted) << Find<QLabel>(&setup, "Message")->text().toStdString();
   EXPECT_EQ(SplitLogin(setup.address()).url, "https://dav.example.org/");
 }
