@@ -373,6 +373,23 @@ TEST(Sync, RefusedAndDeletedCardsAreNamedByTheirLabel) {
   EXPECT_EQ(a.last.deletedThere[0].name, "Smith, Ann");
 }
 
+// The progress of a sync that sends: how many of how many, after each few answers, to the end.
+TEST(Sync, TellsHowManyCardsOfHowManyItHasSent) {
+  FakeServer server;
+  Device a;
+  std::vector<Record> records;
+  for (int i = 0; i < 40; ++i) records.push_back(Person("P" + std::to_string(i), std::to_string(i)));
+  a.Write(records);
+  ContactFiles files(a.dir.path());
+  SyncOptions options;
+  std::vector<std::pair<std::size_t, std::size_t>> told;
+  options.sending = [&](std::size_t sent, std::size_t total) { told.emplace_back(sent, total); };
+  SyncFolder(files, a.state, server, options);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.back(), std::make_pair(std::size_t{40}, std::size_t{40}));
+  for (std::size_t i = 1; i < told.size(); ++i) EXPECT_LT(told[i - 1].first, told[i].first);
+}
+
 // Sync settings... changing the interval while a sync runs: the sync's state keeps it.
 TEST(Sync, AnIntervalChangedDuringASyncIsKept) {
   FakeServer server;
