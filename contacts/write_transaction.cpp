@@ -52,26 +52,24 @@ void WriteTransaction::AfterFailedAppend() {
 // the new last bytes are known too: the next look need not read them, and another program's
 // append right after this one is still seen to be one.
 void WriteTransaction::FollowTail(const std::optional<std::string>& before, const FileStamp& from,
-                                  const std::string& added) {
+                                  const AddedEnd& added) {
   if (!before || before->find(kEndOfFileMark) != std::string::npos ||
-      !LineStartsAt(*before, before->size()) || known_.size != from.size + static_cast<std::int64_t>(added.size()))
+      !LineStartsAt(*before, before->size()) || known_.size != from.size + added.size)
     return;  // the append may have cut or closed a line first: the next look reads the tail
-  std::string tail = *before + added;
+  std::string tail = added.tail.size() < kSeenTailBytes ? *before + added.tail : added.tail;
   files_.seenTail = tail.substr(tail.size() - std::min(tail.size(), kSeenTailBytes));
 }
 
 void WriteTransaction::Append(std::span<const Record> records) {
   if (records.empty()) return;
-  std::string added;
-  for (const Record& record : records) added += EncodeRecord(record) + "\r\n";
-  AppendBytes(added, [&] { return AppendRecords(files_, records); });
+  AppendBytes(EndOf(records, [](const Record& r) { return EncodeRecord(r); }),
+              [&] { return AppendRecords(files_, records); });
 }
 
 void WriteTransaction::AppendEncoded(std::span<const std::string_view> records) {
   if (records.empty()) return;
-  std::string added;
-  for (const std::string_view record : records) (added += record) += "\r\n";
-  AppendBytes(added, [&] { return tolvane::AppendEncoded(files_, records); });
+  AppendBytes(EndOf(records, [](std::string_view r) { return r; }),
+              [&] { return tolvane::AppendEncoded(files_, records); });
 }
 
 void WriteTransaction::Rewrite(const RecordChanges& changes, const RewriteRules& rules) {

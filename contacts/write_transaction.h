@@ -10,8 +10,10 @@
 // caller's index follows it too.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "contacts/contact_files.h"
@@ -66,10 +68,28 @@ class [[nodiscard]] WriteTransaction {
  private:
   void Commit(const WriteOutcome& outcome);
   void AfterFailedAppend();
-  void FollowTail(const std::optional<std::string>& before, const FileStamp& from, const std::string& added);
+  // What an append adds to info.dat: how many bytes, and the last kSeenTailBytes of them.
+  struct AddedEnd {
+    std::int64_t size = 0;
+    std::string tail;
+  };
+  // The AddedEnd of `records`, each written as `text(record)` and a line break, without the
+  // whole append in one buffer.
+  template <typename Records, typename Text>
+  static AddedEnd EndOf(const Records& records, Text text) {
+    AddedEnd end;
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+      const auto record = text(*it);
+      end.size += static_cast<std::int64_t>(record.size() + 2);
+      if (end.tail.size() < kSeenTailBytes) end.tail.insert(0, std::string(record) + "\r\n");
+    }
+    if (end.tail.size() > kSeenTailBytes) end.tail.erase(0, end.tail.size() - kSeenTailBytes);
+    return end;
+  }
+  void FollowTail(const std::optional<std::string>& before, const FileStamp& from, const AddedEnd& added);
   // Runs `append`, which appends `added` to info.dat, and commits it.
   template <typename Append>
-  void AppendBytes(const std::string& added, Append append) {
+  void AppendBytes(const AddedEnd& added, Append append) {
     const std::optional<std::string> before = files_.seenTail;
     const FileStamp from = files_.seen;
     const bool wasSeen = known_ == from;
