@@ -188,7 +188,7 @@ class SyncRun {
     view_.cards[href] = CardOf(etag, text);
     if (etag.empty()) noEtag_.insert(href);
   }
-  // The state's card `e` as a sync that ended now would leave it: at the record `local`.
+  // `card` as a sync that ended now would leave it: at the record `local`, with `etag`.
   CardState Synced(CardState card, const std::string& etag, std::size_t local) const {
     const LocalRecord& l = locals_[local];
     card.etag = etag;
