@@ -47,13 +47,8 @@ class EventLoopTimer : public SyncClock {
 // took out; one inside it is found by its text when no other record there has that text.
 std::size_t FollowRecord(const AllRecordTexts& before, const AllRecordTexts& after, std::size_t k) {
   if (k == 0 || k > before.size()) return 0;
-  std::size_t head = 0;
-  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  const auto [head, tail] = CommonEndsOf(before, after);
   if (k <= head) return k;
-  std::size_t tail = 0;
-  while (head + tail < before.size() && head + tail < after.size() &&
-         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-    ++tail;
   if (k > before.size() - tail) return k - before.size() + after.size();
   std::size_t found = 0;
   for (std::size_t i = head; i < after.size() - tail; ++i) {
@@ -156,12 +151,7 @@ void AutoSync::Launch() {
     }
     password = std::move(*kept);
   }
-  selected_ = host_.selected();
-  try {
-    before_ = ReadAllRecordTexts(host_.files);  // taken again when the sync may write
-  } catch (...) {
-    before_.reset();
-  }
+  // What the list shows and info.dat holds is taken when the sync may write (MayWrite).
   current_ = std::make_shared<Run>();
   worker_ = std::thread([this, run = current_, state = std::move(*state), password = std::move(password),
                          connect = services_.connect, sync = run_, directory = host_.files.Directory()]() mutable {

@@ -16,13 +16,19 @@ bool Take(const AllRecordTexts& texts, std::size_t first, std::size_t last, Reco
 
 }  // namespace
 
+CommonEnds CommonEndsOf(const AllRecordTexts& before, const AllRecordTexts& after) {
+  const std::size_t n = before.size(), m = after.size();
+  CommonEnds ends;
+  while (ends.head < std::min(n, m) && before[ends.head] == after[ends.head]) ++ends.head;
+  while (ends.head + ends.tail < std::min(n, m) && before[n - 1 - ends.tail] == after[m - 1 - ends.tail])
+    ++ends.tail;
+  return ends;
+}
+
 std::optional<RecordChange> ChangeBetween(const AllRecordTexts& before, const AllRecordTexts& after,
                                           ChangeKind kind, std::string label) {
   const std::size_t n = before.size(), m = after.size();
-  std::size_t head = 0;  // records in common at the start
-  while (head < std::min(n, m) && before[head] == after[head]) ++head;
-  std::size_t tail = 0;  // and at the end, after those
-  while (head + tail < std::min(n, m) && before[n - 1 - tail] == after[m - 1 - tail]) ++tail;
+  const auto [head, tail] = CommonEndsOf(before, after);
   if (head + tail == n && n == m) return std::nullopt;
   RecordChange change{kind, std::move(label), {}, {}, n, m};
   change.undoable = Take(before, head + 1, n - tail, change.before) && Take(after, head + 1, m - tail, change.after);

@@ -10,6 +10,13 @@
 
 namespace tolvane {
 
+// How many records `before` and `after` have in common at their start (head) and, after
+// those, at their end (tail): what lies between is what changed.
+struct CommonEnds {
+  std::size_t head = 0, tail = 0;
+};
+CommonEnds CommonEndsOf(const AllRecordTexts& before, const AllRecordTexts& after);
+
 // The records between the first and the last ones that `before` and `after` have in common:
 // those of `before` taken out, by their ordinals there, and those of `after` put in, by
 // theirs. A record too large to be held, known by its hash, makes a change that takes it out or

@@ -32,11 +32,7 @@ struct DataFile {
 // Reads the labels of the open info.dat into the index, and keeps its last bytes in `tail`.
 void ReadRecords(DataFile& data, ContactIndex& index, const LoadOptions& options,
                  const std::string& path, std::optional<std::string>& tail) {
-  const int read = ScanLabels(data.fd, data.info.size, index.TableToLoad(), options);
-  if (read) {
-    data.Close();
-    Check(read, path);
-  }
+  Check(ScanLabels(data.fd, data.info.size, index.TableToLoad(), options), path);  // closed by `data` then
   tail = ReadSeenTail(data.fd, data.info.size, path);
   Check(data.Close(), path);
 }
